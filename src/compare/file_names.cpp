@@ -1,0 +1,44 @@
+#include "compare/file_names.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+// True when the byte at index is the second byte of a double-byte character: the unbroken run of
+// lead bytes just before it has an odd length.
+bool IsSecondByte(std::string_view text, std::size_t index) {
+  std::size_t leadRun = 0;
+  while (leadRun < index && platform::IsLeadByte(text[index - leadRun - 1])) ++leadRun;
+  return leadRun % 2 == 1;
+}
+
+// Scans from the last byte towards the first for a delimiter or, when wanted, a '.', passing over
+// second bytes of double-byte characters. Returns the index found, or npos.
+std::size_t FindLastStop(std::string_view text, bool stopAtDot) {
+  for (std::size_t i = text.size(); i > 0; --i) {
+    const char byte = text[i - 1];
+    if (!platform::IsNameDelimiter(byte) && !(stopAtDot && byte == '.')) continue;
+    if (IsSecondByte(text, i - 1)) {
+      --i;  // skip the lead byte as well
+      continue;
+    }
+    return i - 1;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string_view FileNameOf(std::string_view path) {
+  const std::size_t stop = FindLastStop(path, false);
+  return stop == std::string_view::npos ? path : path.substr(stop + 1);
+}
+
+std::string MarkedFileName(std::string_view argument, std::string_view marker) {
+  std::size_t stop = FindLastStop(argument, true);
+  if (stop == std::string_view::npos || argument[stop] != '.') stop = argument.size();
+  std::string name(argument.substr(0, stop));
+  name.append(marker);
+  name.append(argument.substr(stop));
+  return name;
+}

@@ -1,0 +1,59 @@
+#include "compare/line_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "driver/run_failure.h"
+
+namespace {
+
+void HandOver(LineWriter& writer) {
+  const std::string_view pending(writer.buffer.get(), writer.used);
+  writer.used = 0;
+  if (auto error = platform::WriteOutputFile(writer.file, pending)) {
+    throw TextFileFailure(FailurePoint::kWriteResult, *error);
+  }
+}
+
+void Append(LineWriter& writer, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t room = kWriterBufferSize - writer.used;
+    const std::size_t piece = std::min(room, bytes.size());
+    std::memcpy(writer.buffer.get() + writer.used, bytes.data(), piece);
+    writer.used += piece;
+    bytes.remove_prefix(piece);
+    if (writer.used == kWriterBufferSize) HandOver(writer);
+  }
+}
+
+}  // namespace
+
+void LineWriter::open(std::string_view name) {
+  buffer = std::make_unique_for_overwrite<char[]>(kWriterBufferSize);
+  used = 0;
+  if (auto error = platform::CreateOutputFile(name, file)) {
+    throw TextFileFailure(FailurePoint::kCreateResult, *error);
+  }
+  isOpen = true;
+}
+
+void LineWriter::writeLine(std::string_view line) {
+  Append(*this, line);
+  Append(*this, "\r\n");
+}
+
+void LineWriter::close() {
+  HandOver(*this);
+  isOpen = false;
+  if (auto error = platform::CloseOutputFile(file)) {
+    throw TextFileFailure(FailurePoint::kCloseResult, *error);
+  }
+}
+
+void AbandonWriter(LineWriter& writer) {
+  if (!writer.isOpen) return;
+  writer.isOpen = false;
+  platform::WriteOutputFile(writer.file, std::string_view(writer.buffer.get(), writer.used));
+  writer.used = 0;
+  platform::CloseOutputFile(writer.file);
+}

@@ -1,0 +1,65 @@
+#include "compare/merge_sides.h"
+
+#include <array>
+#include <string>
+
+#include "compare/file_names.h"
+
+namespace {
+
+void Classify(InputSide& side, LineWriter& writer, std::int64_t& count) {
+  writer.writeLine(side.current);
+  ++count;
+  NextDistinctLine(side);
+}
+
+// The markers of the five result files, in the order in which they are created and closed.
+constexpr std::array<std::string_view, 5> kResultMarkers = {
+    kDuplicateMarker, kDifferenceMarker, kDuplicateMarker, kDifferenceMarker, kSameValueMarker};
+
+std::array<LineWriter*, 5> WritersInOrder(ComparisonRun& run) {
+  return {&run.first.duplicateWriter, &run.first.differenceWriter, &run.second.duplicateWriter,
+          &run.second.differenceWriter, &run.sameValueWriter};
+}
+
+}  // namespace
+
+void MergeSides(ComparisonRun& run, std::string_view firstArgument,
+                std::string_view secondArgument) {
+  const std::array<LineWriter*, 5> writers = WritersInOrder(run);
+  const std::array<std::string_view, 5> arguments = {firstArgument, firstArgument, secondArgument,
+                                                     secondArgument, firstArgument};
+  for (std::size_t i = 0; i < writers.size(); ++i) {
+    writers[i]->open(MarkedFileName(arguments[i], kResultMarkers[i]));
+  }
+
+  InputSide& first = run.first;
+  InputSide& second = run.second;
+  NextDistinctLine(first);
+  NextDistinctLine(second);
+  while (!first.exhausted || !second.exhausted) {
+    if (first.exhausted) {
+      Classify(second, second.differenceWriter, second.differenceCount);
+    } else if (second.exhausted) {
+      Classify(first, first.differenceWriter, first.differenceCount);
+    } else {
+      const int order = CompareLines(first.current, second.current);
+      if (order == 0) {
+        run.sameValueWriter.writeLine(first.current);
+        ++run.sameValueCount;
+        NextDistinctLine(first);
+        NextDistinctLine(second);
+      } else if (order < 0) {
+        Classify(first, first.differenceWriter, first.differenceCount);
+      } else {
+        Classify(second, second.differenceWriter, second.differenceCount);
+      }
+    }
+  }
+
+  for (LineWriter* writer : writers) writer->close();
+}
+
+void AbandonWriters(ComparisonRun& run) {
+  for (LineWriter* writer : WritersInOrder(run)) AbandonWriter(*writer);
+}

@@ -1,0 +1,49 @@
+#include "driver/argument_tests.h"
+
+#include <string>
+
+#include "compare/file_names.h"
+#include "compare/merge_sides.h"
+#include "driver/texts.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The same lookup the summary makes for its time stamp, so every input that passes can be given
+// one.
+bool NamesExistingFile(std::string_view name) {
+  if (name.empty()) return false;
+  const auto entry = platform::FindFirstEntry(name);
+  return entry && !entry->isDirectory && entry->lastWrite;
+}
+
+// A result file named like an input would replace that input.
+bool ResultNamesInput(std::string_view firstArgument, std::string_view secondArgument) {
+  const std::string results[] = {MarkedFileName(firstArgument, kDuplicateMarker),
+                                 MarkedFileName(firstArgument, kDifferenceMarker),
+                                 MarkedFileName(secondArgument, kDuplicateMarker),
+                                 MarkedFileName(secondArgument, kDifferenceMarker),
+                                 MarkedFileName(firstArgument, kSameValueMarker)};
+  for (const std::string& result : results) {
+    if (NameSameFile(result, firstArgument) || NameSameFile(result, secondArgument)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool NameSameFile(std::string_view a, std::string_view b) {
+  const std::string fullA = platform::FullPath(platform::FoldFileNameCase(a));
+  const std::string fullB = platform::FullPath(platform::FoldFileNameCase(b));
+  // A name the system cannot expand is no evidence of sameness.
+  return !fullA.empty() && fullA == fullB;
+}
+
+std::optional<std::string_view> FailedArgumentTest(std::string_view firstArgument,
+                                                   std::string_view secondArgument) {
+  if (!NamesExistingFile(firstArgument)) return kFirstArgumentMissingText;
+  if (!NamesExistingFile(secondArgument)) return kSecondArgumentMissingText;
+  if (NameSameFile(firstArgument, secondArgument)) return kSameFileText;
+  if (ResultNamesInput(firstArgument, secondArgument)) return kResultNamesInputText;
+  return std::nullopt;
+}

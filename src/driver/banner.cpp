@@ -1,0 +1,6 @@
+#include "driver/banner.h"
+
+void ShowBanner(SwitchCode) {
+  // The banner's lines come with the usage and version texts; until then banner mode prints
+  // nothing.
+}

@@ -1,0 +1,15 @@
+#include "driver/console.h"
+
+#include "driver/run_failure.h"
+
+void PrintFixed(std::string_view text) {
+  if (auto error = platform::WriteFixedText(platform::ConsoleStream::kOutput, text)) {
+    throw TextFileFailure(FailurePoint::kWriteStandardOutput, *error);
+  }
+}
+
+void PrintPassed(std::string_view bytes) {
+  if (auto error = platform::WritePassedText(platform::ConsoleStream::kOutput, bytes)) {
+    throw TextFileFailure(FailurePoint::kWriteStandardOutput, *error);
+  }
+}

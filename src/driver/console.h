@@ -1,0 +1,11 @@
+// Checked writes to standard output; a failed write raises RunFailure.
+#pragma once
+
+#include <string_view>
+
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+// One of the program's own texts.
+void PrintFixed(std::string_view text);
+// Bytes from the command line or the system, unchanged.
+void PrintPassed(std::string_view bytes);

@@ -1,0 +1,57 @@
+#include "driver/failure_report.h"
+
+#include <cstdio>
+#include <string>
+
+#include "compare/file_names.h"
+#include "driver/console.h"
+#include "driver/texts.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string_view KindName(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::kTextFile:
+      return "TextFileError";
+    case FailureKind::kInputOpen:
+      return "InputOpenError";
+    case FailureKind::kMemory:
+      return "OutOfMemory";
+    case FailureKind::kTimeStamp:
+      return "DateConversionError";
+  }
+  return "Failure";
+}
+
+void WriteFixed(std::string_view text) {
+  platform::WriteFixedText(platform::ConsoleStream::kError, text);
+}
+
+void WritePassed(std::string_view bytes) {
+  platform::WritePassedText(platform::ConsoleStream::kError, bytes);
+}
+
+}  // namespace
+
+void ReportFailure(const RunFailure& failure) {
+  char position[9];
+  std::snprintf(position, sizeof position, "%08X", static_cast<unsigned>(failure.point));
+  const std::string programPath = platform::ProgramPath();
+
+  WriteFixed(KindName(failure.kind));
+  WriteFixed(kReportAtModuleText);
+  WritePassed(FileNameOf(programPath));
+  WriteFixed(kReportPositionText);
+  WriteFixed(position);
+  WriteFixed(kReportOccurredText);
+  WriteFixed(kLineEnd);
+
+  for (const MessagePiece& piece : failure.message) {
+    piece.isFixed ? WriteFixed(piece.bytes) : WritePassed(piece.bytes);
+  }
+  const std::string message = MessageText(failure);
+  if (!message.empty() && message.back() != '.') WriteFixed(".");
+  WriteFixed(kLineEnd);
+  WriteFixed(kLineEnd);
+}

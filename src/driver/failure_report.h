@@ -1,0 +1,7 @@
+// The failure path's report on standard error.
+#pragma once
+
+#include "driver/run_failure.h"
+
+// Writes the three-line report; errors while writing it are ignored.
+void ReportFailure(const RunFailure& failure);

@@ -1,0 +1,7 @@
+#include "driver/run_program.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+  platform::StartUp();
+  return RunProgram(platform::ProgramArguments(argc, argv));
+}

@@ -1,0 +1,59 @@
+#include "driver/run_program.h"
+
+#include <new>
+
+#include "compare/load_sorted_lines.h"
+#include "compare/merge_sides.h"
+#include "driver/argument_tests.h"
+#include "driver/banner.h"
+#include "driver/console.h"
+#include "driver/exit_status.h"
+#include "driver/failure_report.h"
+#include "driver/run_failure.h"
+#include "driver/switch_scanner.h"
+
+namespace {
+
+std::string_view ArgumentAt(const std::vector<std::string>& arguments, std::size_t number) {
+  return number <= arguments.size() ? std::string_view(arguments[number - 1]) : std::string_view();
+}
+
+bool IsCompareMode(SwitchCode code, std::size_t argumentCount) {
+  return code == SwitchCode::NoSwitch || (code == SwitchCode::BareHelpWord && argumentCount >= 2);
+}
+
+int Compare(ComparisonRun& run, std::string_view firstArgument, std::string_view secondArgument) {
+  if (const auto message = FailedArgumentTest(firstArgument, secondArgument)) {
+    PrintFixed(*message);
+    PrintFixed(kLineEnd);
+    return kExitBadArguments;
+  }
+  LoadSortedLines(run.first, firstArgument);
+  LoadSortedLines(run.second, secondArgument);
+  MergeSides(run, firstArgument, secondArgument);
+  return kExitSuccess;
+}
+
+int EndWithFailure(ComparisonRun& run, const RunFailure& failure) {
+  AbandonWriters(run);
+  ReportFailure(failure);
+  return kExitFailure;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& arguments) {
+  ComparisonRun run;  // outside the try, so that the failure path can still reach open writers
+  try {
+    const SwitchCode code = ScanSwitches(arguments);
+    if (!IsCompareMode(code, arguments.size())) {
+      ShowBanner(code);
+      return kExitSuccess;
+    }
+    return Compare(run, ArgumentAt(arguments, 1), ArgumentAt(arguments, 2));
+  } catch (const RunFailure& failure) {
+    return EndWithFailure(run, failure);
+  } catch (const std::bad_alloc&) {
+    return EndWithFailure(run, MemoryFailure());
+  }
+}

@@ -1,0 +1,78 @@
+// The program's fixed texts, as the Shift_JIS (code page 932) bytes it writes.
+// Each comment shows the text and says where it is used.
+#pragma once
+
+#include <string_view>
+
+// "第１パラメータ指定のファイルが見つかりません。": argument 1 names no existing file
+inline constexpr std::string_view kFirstArgumentMissingText =
+    "\x91\xE6\x82P\x83p\x83\x89\x83\x81\x81[\x83^\x8Ew\x92\xE8\x82\xCC\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
+    "B";
+// "第２パラメータ指定のファイルが見つかりません。": argument 2 names no existing file
+inline constexpr std::string_view kSecondArgumentMissingText =
+    "\x91\xE6\x82Q\x83p\x83\x89\x83\x81\x81[\x83^\x8Ew\x92\xE8\x82\xCC\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
+    "B";
+// "比較するファイルの指定が同じです。": both arguments name the same file
+inline constexpr std::string_view kSameFileText =
+    "\x94\xE4\x8Ar\x82\xB7\x82\xE9\x83t\x83@\x83"
+    "C\x83\x8B\x82\xCC\x8Ew\x92\xE8\x82\xAA\x93\xAF\x82\xB6\x82\xC5\x82\xB7\x81"
+    "B";
+// "結果ファイル名が比較するファイルと同じです。": a result file name names one of the inputs
+inline constexpr std::string_view kResultNamesInputText =
+    "\x8C\x8B\x89\xCA\x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC\x82\xAA\x94\xE4\x8Ar\x82\xB7\x82\xE9\x83t\x83@\x83"
+    "C\x83\x8B\x82\xC6\x93\xAF\x82\xB6\x82\xC5\x82\xB7\x81"
+    "B";
+// "はゼロ件": follows the quoted name of an input without lines
+inline constexpr std::string_view kZeroLinesText = "\x82\xCD\x83[\x83\x8D\x8C\x8F";
+// " がモジュール ": report line 1, between kind and module
+inline constexpr std::string_view kReportAtModuleText =
+    " \x82\xAA\x83\x82\x83W\x83\x85\x81[\x83\x8B ";
+// " の ": report line 1, between module and position
+inline constexpr std::string_view kReportPositionText = " \x82\xCC ";
+// " で発生しました。": report line 1, after the position
+inline constexpr std::string_view kReportOccurredText =
+    " \x82\xC5\x94\xAD\x90\xB6\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
+    "B";
+// "ファイル "": open failure, before the full path
+inline constexpr std::string_view kOpenFailureHead =
+    "\x83t\x83@\x83"
+    "C\x83\x8B \"";
+// "". ": open failure, between full path and system text
+inline constexpr std::string_view kOpenFailureMiddle = "\". ";
+// " は開けません": open failure, after the system text
+inline constexpr std::string_view kOpenFailureTail =
+    " \x82\xCD\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1";
+// "ファイルが見つかりません": system error: file not found
+inline constexpr std::string_view kFileNotFoundText =
+    "\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// "ファイル名の指定が間違っています": system error: path not found
+inline constexpr std::string_view kPathNotFoundText =
+    "\x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC\x82\xCC\x8Ew\x92\xE8\x82\xAA\x8A\xD4\x88\xE1\x82\xC1\x82\xC4\x82\xA2\x82\xDC"
+    "\x82\xB7";
+// "オープンしたファイルが多すぎます": system error: too many open files
+inline constexpr std::string_view kTooManyOpenFilesText =
+    "\x83I\x81[\x83v\x83\x93\x82\xB5\x82\xBD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7";
+// "ファイルへのアクセスが拒否されました": system error: access denied
+inline constexpr std::string_view kAccessDeniedText =
+    "\x83t\x83@\x83"
+    "C\x83\x8B\x82\xD6\x82\xCC\x83"
+    "A\x83N\x83Z\x83X\x82\xAA\x8B\x91\x94\xDB\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD";
+// "I/O エラー": any other system error, before its number
+inline constexpr std::string_view kIoErrorText = "I/O \x83G\x83\x89\x81[";
+// "メモリが足りません": memory exhausted
+inline constexpr std::string_view kOutOfMemoryText =
+    "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
+// "日付に変換できない値が渡されました": a time stamp cannot be formed
+inline constexpr std::string_view kTimeStampText =
+    "\x93\xFA\x95t\x82\xC9\x95\xCF\x8A\xB7\x82\xC5\x82\xAB\x82\xC8\x82\xA2\x92l\x82\xAA\x93n\x82"
+    "\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD";
+// "。": the double-byte full stop
+inline constexpr std::string_view kIdeographicFullStop =
+    "\x81"
+    "B";

@@ -1,0 +1,93 @@
+// The services linemate needs from the operating system, in the program's own terms.
+// platform/win32.cpp and platform/posix.cpp each define all of them; CMake picks one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// What a failed system call meant, as far as the program's messages care.
+enum class ErrorCondition {
+  kMissingFile,
+  kMissingDirectory,
+  kTooManyOpenFiles,
+  kAccessDenied,
+  kOther
+};
+
+struct SystemError {
+  ErrorCondition condition = ErrorCondition::kOther;
+  std::int64_t number = 0;  // the system's own error number
+  std::string text;         // the system's text for it
+};
+
+// Reads the locale settings that the other functions depend on. Called once at start-up.
+void StartUp();
+
+// The arguments after the program name, split by the program's command-line rules.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// The full path of the running executable, as the system reports it; empty if it cannot.
+std::string ProgramPath();
+
+// True for the bytes that end a directory part of a path (and so stop a file-name scan).
+bool IsNameDelimiter(char byte);
+
+// True when the byte begins a double-byte character in the current code page.
+bool IsLeadByte(char byte);
+
+// Lower-cases text as the user's locale lowers letters (switch words, the program's name).
+std::string LowerCaseText(std::string_view text);
+
+// Lower-cases a file name where the file system ignores case; unchanged where it does not.
+std::string FoldFileNameCase(std::string_view name);
+
+// The absolute form of a name against the current directory; empty if the system gives none.
+std::string FullPath(std::string_view name);
+
+// Last-write time as local date and time, reduced to two-second steps.
+struct LocalStamp {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+struct DirectoryEntry {
+  bool isDirectory = false;
+  std::optional<LocalStamp> lastWrite;  // empty when outside 1980-01-01 .. 2107-12-31
+};
+
+// The first directory entry that matches the name (wildcards allowed in the last component).
+std::optional<DirectoryEntry> FindFirstEntry(std::string_view name);
+
+// A whole input file's bytes.
+struct FileContent {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+};
+
+// Opens an existing file for reading (others may read it, not write it), reads it whole and closes
+// it. Returns the error of the open or read instead when one fails.
+std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& content);
+
+// A result file open for writing.
+struct OutputFile {
+  std::intptr_t handle = -1;
+};
+
+// Creates the file, or empties an existing one; others may read it while it is open, not write it.
+std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& file);
+std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view bytes);
+std::optional<SystemError> CloseOutputFile(OutputFile& file);
+
+enum class ConsoleStream { kOutput, kError };
+
+// One of the program's own texts (Shift_JIS bytes).
+std::optional<SystemError> WriteFixedText(ConsoleStream stream, std::string_view text);
+// Bytes taken from the command line or the system, written as they came.
+std::optional<SystemError> WritePassedText(ConsoleStream stream, std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,272 @@
+// The platform layer on Linux and other POSIX systems.
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <langinfo.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+bool gShiftJis = false;  // the locale's codeset is Shift_JIS (code page 932)
+long gUtcOffset = 0;     // seconds east of UTC in force at start-up
+
+// The one place where an errno becomes the program's error.
+SystemError PosixError(int number) {
+  SystemError error;
+  error.number = number;
+  error.text = std::strerror(number);
+  switch (number) {
+    case ENOENT:
+      error.condition = ErrorCondition::kMissingFile;
+      break;
+    case ENOTDIR:
+      error.condition = ErrorCondition::kMissingDirectory;
+      break;
+    case EMFILE:
+    case ENFILE:
+      error.condition = ErrorCondition::kTooManyOpenFiles;
+      break;
+    case EACCES:
+    case EPERM:
+    case EISDIR:  // a folder where a file was expected is refused as Windows refuses it
+      error.condition = ErrorCondition::kAccessDenied;
+      break;
+    default:
+      error.condition = ErrorCondition::kOther;
+      break;
+  }
+  return error;
+}
+
+bool IsShiftJisCodeset(const char* codeset) {
+  static const char* const kNames[] = {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J"};
+  for (const char* name : kNames) {
+    if (strcasecmp(codeset, name) == 0) return true;
+  }
+  return false;
+}
+
+// A closed standard stream would hand its number to the next file opened, and console writes would
+// land in a result file. Holding the number with a read-only /dev/null makes those writes fail.
+void ReserveStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int held = open("/dev/null", O_RDONLY);
+      if (held != fd && held >= 0) close(held);
+    }
+  }
+}
+
+std::optional<SystemError> WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return PosixError(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return std::nullopt;
+}
+
+// Closes a descriptor on every way out, an allocation failure included.
+struct ClosingDescriptor {
+  int fd;
+  ~ClosingDescriptor() { close(fd); }
+};
+
+std::optional<LocalStamp> ToLocalStamp(std::time_t lastWrite) {
+  const std::time_t local = lastWrite + gUtcOffset;
+  std::tm fields{};
+  if (gmtime_r(&local, &fields) == nullptr) return std::nullopt;
+  const int year = fields.tm_year + 1900;
+  if (year < 1980 || year > 2107) return std::nullopt;
+  return LocalStamp{year,           fields.tm_mon + 1, fields.tm_mday,
+                    fields.tm_hour, fields.tm_min,     fields.tm_sec / 2 * 2};
+}
+
+std::optional<DirectoryEntry> EntryOf(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return DirectoryEntry{S_ISDIR(status.st_mode), ToLocalStamp(status.st_mtime)};
+}
+
+}  // namespace
+
+void StartUp() {
+  ReserveStandardStreams();
+  // A reader that went away must show as a failed write, not end the process silently.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::setlocale(LC_ALL, "");
+  gShiftJis = IsShiftJisCodeset(nl_langinfo(CODESET));
+  const std::time_t now = std::time(nullptr);
+  std::tm fields{};
+  if (localtime_r(&now, &fields) != nullptr) gUtcOffset = fields.tm_gmtoff;
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] != '\0') arguments.emplace_back(argv[i]);
+  }
+  return arguments;
+}
+
+std::string ProgramPath() {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length < 0 || static_cast<std::size_t>(length) == path.size()) return {};
+  path.resize(static_cast<std::size_t>(length));
+  return path;
+}
+
+bool IsNameDelimiter(char byte) { return byte == '/'; }
+
+bool IsLeadByte(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return gShiftJis && ((value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC));
+}
+
+std::string LowerCaseText(std::string_view text) {
+  std::string lowered(text);
+  for (std::size_t i = 0; i < lowered.size(); ++i) {
+    if (IsLeadByte(lowered[i])) {
+      ++i;  // the second byte of a double-byte character is no letter
+    } else if (lowered[i] >= 'A' && lowered[i] <= 'Z') {
+      lowered[i] = static_cast<char>(lowered[i] - 'A' + 'a');
+    }
+  }
+  return lowered;
+}
+
+std::string FoldFileNameCase(std::string_view name) { return std::string(name); }
+
+std::string FullPath(std::string_view name) {
+  if (name.empty()) return {};
+  std::string joined;
+  if (name.front() != '/') {
+    char* directory = getcwd(nullptr, 0);
+    if (directory == nullptr) return {};
+    joined = directory;
+    std::free(directory);
+    joined += '/';
+  }
+  joined.append(name);
+  // "." and ".." are resolved by the text alone, as the Windows expansion does; nothing is opened.
+  std::vector<std::string_view> segments;
+  std::string_view rest(joined);
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view segment = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (segment.empty() || segment == ".") continue;
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+      continue;
+    }
+    segments.push_back(segment);
+  }
+  std::string full;
+  for (std::string_view segment : segments) {
+    full += '/';
+    full.append(segment);
+  }
+  return full.empty() ? std::string("/") : full;
+}
+
+std::optional<DirectoryEntry> FindFirstEntry(std::string_view name) {
+  const std::string path(name);
+  const std::size_t slash = path.rfind('/');
+  const std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (pattern.find_first_of("*?") == std::string::npos) return EntryOf(path);
+
+  const std::string directory =
+      slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : path.substr(0, slash));
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return std::nullopt;
+  std::optional<DirectoryEntry> found;
+  while (const dirent* entry = readdir(listing)) {
+    if (fnmatch(pattern.c_str(), entry->d_name, 0) == 0) {
+      found = EntryOf(directory + "/" + entry->d_name);
+      break;
+    }
+  }
+  closedir(listing);
+  return found;
+}
+
+std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& content) {
+  const std::string path(name);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return PosixError(errno);
+  const ClosingDescriptor closing{fd};
+  std::optional<SystemError> failure;
+  struct stat status;
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0 || fstat(fd, &status) != 0) {
+    failure = PosixError(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    failure = PosixError(EISDIR);
+  } else {
+    const auto size = static_cast<std::size_t>(status.st_size);
+    content.bytes = std::make_unique_for_overwrite<char[]>(size);
+    content.size = 0;
+    // One read as far as the system allows; a large file may take several calls.
+    while (content.size < size) {
+      const ssize_t got = read(fd, content.bytes.get() + content.size, size - content.size);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        failure = PosixError(errno);
+        break;
+      }
+      if (got == 0) break;  // the file shrank since its size was taken
+      content.size += static_cast<std::size_t>(got);
+    }
+  }
+  return failure;
+}
+
+std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& file) {
+  const std::string path(name);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return PosixError(errno);
+  // The lock comes before emptying, so that a file another run is writing is never emptied.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+    const SystemError error = PosixError(errno);
+    close(fd);
+    return error;
+  }
+  file.handle = fd;
+  return std::nullopt;
+}
+
+std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view bytes) {
+  return WriteAll(static_cast<int>(file.handle), bytes);
+}
+
+std::optional<SystemError> CloseOutputFile(OutputFile& file) {
+  const int fd = static_cast<int>(file.handle);
+  file.handle = -1;
+  if (close(fd) != 0) return PosixError(errno);
+  return std::nullopt;
+}
+
+std::optional<SystemError> WriteFixedText(ConsoleStream stream, std::string_view text) {
+  return WriteAll(stream == ConsoleStream::kOutput ? 1 : 2, text);
+}
+
+std::optional<SystemError> WritePassedText(ConsoleStream stream, std::string_view bytes) {
+  return WriteAll(stream == ConsoleStream::kOutput ? 1 : 2, bytes);
+}
+
+}  // namespace platform

@@ -1,0 +1,186 @@
+// The platform layer on Windows: the ANSI ("...A") Win32 calls, in the user's ANSI code page.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/command_line.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+bool gLeadBytes[256] = {};
+
+// The one place where a Win32 error number becomes the program's error.
+SystemError WindowsError(DWORD number) {
+  SystemError error;
+  error.number = static_cast<std::int64_t>(number);
+  switch (number) {
+    case ERROR_FILE_NOT_FOUND:
+      error.condition = ErrorCondition::kMissingFile;
+      break;
+    case ERROR_PATH_NOT_FOUND:
+      error.condition = ErrorCondition::kMissingDirectory;
+      break;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      error.condition = ErrorCondition::kTooManyOpenFiles;
+      break;
+    case ERROR_ACCESS_DENIED:
+      error.condition = ErrorCondition::kAccessDenied;
+      break;
+    default:
+      error.condition = ErrorCondition::kOther;
+      break;
+  }
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, number, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  if (length > 0 && text != nullptr) error.text.assign(text, length);
+  if (text != nullptr) LocalFree(text);
+  return error;
+}
+
+SystemError LastError() { return WindowsError(GetLastError()); }
+
+std::optional<SystemError> WriteAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD piece = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), piece, &written, nullptr)) return LastError();
+    bytes.remove_prefix(written);
+  }
+  return std::nullopt;
+}
+
+HANDLE StandardHandle(ConsoleStream stream) {
+  return GetStdHandle(stream == ConsoleStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+// Standard error carries the failure report, which the console shows in the OEM code page.
+std::optional<SystemError> WriteConsoleBytes(ConsoleStream stream, std::string_view bytes) {
+  if (stream == ConsoleStream::kOutput || bytes.empty()) {
+    return WriteAll(StandardHandle(stream), bytes);
+  }
+  std::string converted(bytes);
+  CharToOemBuffA(converted.data(), converted.data(), static_cast<DWORD>(converted.size()));
+  return WriteAll(StandardHandle(stream), converted);
+}
+
+}  // namespace
+
+void StartUp() {
+  CPINFO info;
+  if (GetCPInfo(CP_ACP, &info)) {
+    for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
+      for (int b = info.LeadByte[i]; b <= info.LeadByte[i + 1]; ++b) gLeadBytes[b] = true;
+    }
+  }
+}
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  return SplitCommandLine(GetCommandLineA(), IsLeadByte);
+}
+
+std::string ProgramPath() {
+  char path[261];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  if (length == 0 || length >= sizeof path) return {};
+  return std::string(path, length);
+}
+
+bool IsNameDelimiter(char byte) { return byte == '\\' || byte == ':'; }
+
+bool IsLeadByte(char byte) { return gLeadBytes[static_cast<unsigned char>(byte)]; }
+
+std::string LowerCaseText(std::string_view text) {
+  std::string lowered(text);
+  if (!lowered.empty()) CharLowerBuffA(lowered.data(), static_cast<DWORD>(lowered.size()));
+  return lowered;
+}
+
+std::string FoldFileNameCase(std::string_view name) { return LowerCaseText(name); }
+
+std::string FullPath(std::string_view name) {
+  const std::string terminated(name);
+  char full[260];
+  const DWORD length = GetFullPathNameA(terminated.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return {};
+  return std::string(full, length);
+}
+
+std::optional<DirectoryEntry> FindFirstEntry(std::string_view name) {
+  const std::string terminated(name);
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(terminated.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(search);
+  DirectoryEntry entry;
+  entry.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  FILETIME local;
+  WORD date = 0;
+  WORD time = 0;
+  if (FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) &&
+      FileTimeToDosDateTime(&local, &date, &time)) {
+    entry.lastWrite = LocalStamp{1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F,
+                                 time >> 11,         (time >> 5) & 0x3F, (time & 0x1F) * 2};
+  }
+  return entry;
+}
+
+std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& content) {
+  const std::string terminated(name);
+  const HANDLE file = CreateFileA(terminated.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  struct Closing {
+    HANDLE handle;
+    ~Closing() { CloseHandle(handle); }
+  } closing{file};
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) return LastError();
+  const auto total = static_cast<std::size_t>(size.QuadPart);
+  content.bytes = std::make_unique_for_overwrite<char[]>(total);
+  content.size = 0;
+  // One read as far as the system allows; ReadFile takes at most 4 GiB a call.
+  while (content.size < total) {
+    const std::size_t left = total - content.size;
+    const DWORD piece = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+    DWORD got = 0;
+    if (!ReadFile(file, content.bytes.get() + content.size, piece, &got, nullptr))
+      return LastError();
+    if (got == 0) break;  // the file shrank since its size was taken
+    content.size += got;
+  }
+  return std::nullopt;
+}
+
+std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& file) {
+  const std::string terminated(name);
+  const HANDLE handle = CreateFileA(terminated.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  file.handle = reinterpret_cast<std::intptr_t>(handle);
+  return std::nullopt;
+}
+
+std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view bytes) {
+  return WriteAll(reinterpret_cast<HANDLE>(file.handle), bytes);
+}
+
+std::optional<SystemError> CloseOutputFile(OutputFile& file) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(file.handle);
+  file.handle = -1;
+  if (!CloseHandle(handle)) return LastError();
+  return std::nullopt;
+}
+
+std::optional<SystemError> WriteFixedText(ConsoleStream stream, std::string_view text) {
+  return WriteConsoleBytes(stream, text);
+}
+
+std::optional<SystemError> WritePassedText(ConsoleStream stream, std::string_view bytes) {
+  return WriteConsoleBytes(stream, bytes);
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+# Writes src/driver/texts.h, the fixed texts as Shift_JIS byte literals: python3 tools/make_texts.py > src/driver/texts.h
+import string
+texts = [
+ ("kFirstArgumentMissingText", "第１パラメータ指定のファイルが見つかりません。", "argument 1 names no existing file"),
+ ("kSecondArgumentMissingText", "第２パラメータ指定のファイルが見つかりません。", "argument 2 names no existing file"),
+ ("kSameFileText", "比較するファイルの指定が同じです。", "both arguments name the same file"),
+ ("kResultNamesInputText", "結果ファイル名が比較するファイルと同じです。", "a result file name names one of the inputs"),
+ ("kZeroLinesText", "はゼロ件", "follows the quoted name of an input without lines"),
+ ("kReportAtModuleText", " がモジュール ", "report line 1, between kind and module"),
+ ("kReportPositionText", " の ", "report line 1, between module and position"),
+ ("kReportOccurredText", " で発生しました。", "report line 1, after the position"),
+ ("kOpenFailureHead", "ファイル \"", "open failure, before the full path"),
+ ("kOpenFailureMiddle", "\". ", "open failure, between full path and system text"),
+ ("kOpenFailureTail", " は開けません", "open failure, after the system text"),
+ ("kFileNotFoundText", "ファイルが見つかりません", "system error: file not found"),
+ ("kPathNotFoundText", "ファイル名の指定が間違っています", "system error: path not found"),
+ ("kTooManyOpenFilesText", "オープンしたファイルが多すぎます", "system error: too many open files"),
+ ("kAccessDeniedText", "ファイルへのアクセスが拒否されました", "system error: access denied"),
+ ("kIoErrorText", "I/O エラー", "any other system error, before its number"),
+ ("kOutOfMemoryText", "メモリが足りません", "memory exhausted"),
+ ("kTimeStampText", "日付に変換できない値が渡されました", "a time stamp cannot be formed"),
+ ("kIdeographicFullStop", "。", "the double-byte full stop"),
+]
+def lit(b):
+    out = '"'
+    prev_esc = False
+    for c in b:
+        ch = chr(c)
+        if c >= 0x80 or c < 0x20 or ch in '"\\':
+            if ch == '"': out += '\\"'; prev_esc=False; continue
+            if ch == '\\': out += '\\\\'; prev_esc=False; continue
+            out += '\\x%02X' % c; prev_esc = True
+        else:
+            if prev_esc and ch in string.hexdigits: out += '" "'
+            out += ch; prev_esc = False
+    return out + '"'
+print("""// The program's fixed texts, as the Shift_JIS (code page 932) bytes it writes.
+// Each comment shows the text and says where it is used.
+#pragma once
+
+#include <string_view>
+""")
+for name, t, why in texts:
+    b = t.encode('cp932')
+    print(f"// \"{t}\": {why}")
+    print(f"inline constexpr std::string_view {name} = {lit(b)};")
