@@ -1,0 +1,1 @@
+// Starting the program under test (to be written).
