@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the native program, the Windows program and the sanitizer build,
+# checks the formatting, and runs every test: natively, under Wine and under ASan/UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install-deps.sh
+
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+export WINEDEBUG=-all
+export WINEPREFIX="${WINEPREFIX:-$HOME/.wine}"
+
+echo "== formatting"
+clang-format --dry-run --Werror $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h')
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== preparing the Wine prefix $WINEPREFIX"
+  LC_ALL=ja_JP.UTF-8 wineboot -i >/dev/null 2>&1 </dev/null
+fi
+# A persistent wineserver makes each Wine start take a fraction of a second instead of about one.
+LC_ALL=ja_JP.UTF-8 wineserver -p >/dev/null 2>&1 </dev/null || true
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+for preset in release windows sanitize; do
+  echo "== $preset: build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  echo "== $preset: test"
+  ctest --preset "$preset"
+done

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what building and testing linemate needs on Debian, where it is missing:
+# the compilers, CMake, GoogleTest's sources, Wine, clang-format and the Japanese locales.
+set -euo pipefail
+
+packages=()
+need() { command -v "$1" >/dev/null 2>&1 || packages+=("$2"); }
+need cmake cmake
+need g++ g++
+need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
+need wine wine
+need clang-format clang-format
+need localedef locales
+[ -f /usr/src/googletest/CMakeLists.txt ] || packages+=(googletest)
+dpkg -s wine64 >/dev/null 2>&1 || packages+=(wine64)
+
+if [ ${#packages[@]} -gt 0 ]; then
+  echo "installing: ${packages[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${packages[@]}"
+fi
+
+# ja_JP.UTF-8 gives Wine code page 932; ja_JP.SJIS is a native Shift_JIS locale for the tests.
+if ! locale -a | grep -qi '^ja_JP\.utf8$'; then
+  localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
+fi
+if ! locale -a | grep -qi '^ja_JP\.sjis$'; then
+  # localedef warns that Shift_JIS is not ASCII-compatible and exits non-zero, yet writes the locale.
+  localedef -i ja_JP -c -f SHIFT_JIS ja_JP.SJIS || locale -a | grep -qi '^ja_JP\.sjis$'
+fi
