@@ -69,3 +69,8 @@ RunFailure InputOpenFailure(std::string_view fullPath, const platform::SystemErr
 RunFailure MemoryFailure() {
   return {FailureKind::kMemory, FailurePoint::kAllocate, {{true, std::string(kOutOfMemoryText)}}};
 }
+
+RunFailure TimeStampFailure() {
+  return {
+      FailureKind::kTimeStamp, FailurePoint::kFormTimeStamp, {{true, std::string(kTimeStampText)}}};
+}

@@ -42,3 +42,6 @@ RunFailure TextFileFailure(FailurePoint point, const platform::SystemError& erro
 RunFailure InputOpenFailure(std::string_view fullPath, const platform::SystemError& error);
 
 RunFailure MemoryFailure();
+
+// An input's time stamp that can no longer be formed for the summary.
+RunFailure TimeStampFailure();

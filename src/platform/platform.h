@@ -63,6 +63,12 @@ struct DirectoryEntry {
 // The first directory entry that matches the name (wildcards allowed in the last component).
 std::optional<DirectoryEntry> FindFirstEntry(std::string_view name);
 
+// The size of the first matching entry that is neither a directory nor a volume label.
+std::optional<std::uint64_t> FindFileSize(std::string_view name);
+
+// The locale's thousands separator, read at start-up: one byte, or none for no grouping.
+std::optional<char> ThousandsSeparator();
+
 // A whole input file's bytes.
 struct FileContent {
   std::unique_ptr<char[]> bytes;

@@ -20,6 +20,7 @@ namespace {
 
 bool gShiftJis = false;  // the locale's codeset is Shift_JIS (code page 932)
 long gUtcOffset = 0;     // seconds east of UTC in force at start-up
+std::optional<char> gThousandsSeparator;
 
 // The one place where an errno becomes the program's error.
 SystemError PosixError(int number) {
@@ -96,10 +97,28 @@ std::optional<LocalStamp> ToLocalStamp(std::time_t lastWrite) {
                     fields.tm_hour, fields.tm_min,     fields.tm_sec / 2 * 2};
 }
 
-std::optional<DirectoryEntry> EntryOf(const std::string& path) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) return std::nullopt;
-  return DirectoryEntry{S_ISDIR(status.st_mode), ToLocalStamp(status.st_mtime)};
+// Calls visit with the path of each directory entry that matches name, in directory order, until
+// it returns true. A last component with '*' or '?' is a pattern, as in a Windows directory search;
+// any other name is visited as it stands.
+template <typename Visit>
+void VisitMatches(std::string_view name, Visit visit) {
+  const std::string path(name);
+  const std::size_t slash = path.rfind('/');
+  const std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (pattern.find_first_of("*?") == std::string::npos) {
+    visit(path);
+    return;
+  }
+  const std::string directory =
+      slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : path.substr(0, slash));
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    if (fnmatch(pattern.c_str(), entry->d_name, 0) == 0 && visit(directory + "/" + entry->d_name)) {
+      break;
+    }
+  }
+  closedir(listing);
 }
 
 }  // namespace
@@ -110,6 +129,11 @@ void StartUp() {
   std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_ALL, "");
   gShiftJis = IsShiftJisCodeset(nl_langinfo(CODESET));
+  // A separator of several bytes (a UTF-8 space, say) does not fit; Windows falls back to ',' then.
+  const std::string_view separator = nl_langinfo(THOUSEP);
+  gThousandsSeparator = separator.size() == 1 ? std::optional<char>(separator[0])
+                        : separator.empty()   ? std::nullopt
+                                              : std::optional<char>(',');
   const std::time_t now = std::time(nullptr);
   std::tm fields{};
   if (localtime_r(&now, &fields) != nullptr) gUtcOffset = fields.tm_gmtoff;
@@ -186,25 +210,29 @@ std::string FullPath(std::string_view name) {
 }
 
 std::optional<DirectoryEntry> FindFirstEntry(std::string_view name) {
-  const std::string path(name);
-  const std::size_t slash = path.rfind('/');
-  const std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (pattern.find_first_of("*?") == std::string::npos) return EntryOf(path);
-
-  const std::string directory =
-      slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : path.substr(0, slash));
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return std::nullopt;
   std::optional<DirectoryEntry> found;
-  while (const dirent* entry = readdir(listing)) {
-    if (fnmatch(pattern.c_str(), entry->d_name, 0) == 0) {
-      found = EntryOf(directory + "/" + entry->d_name);
-      break;
+  VisitMatches(name, [&found](const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0) {
+      found = DirectoryEntry{S_ISDIR(status.st_mode), ToLocalStamp(status.st_mtime)};
     }
-  }
-  closedir(listing);
+    return true;
+  });
   return found;
 }
+
+std::optional<std::uint64_t> FindFileSize(std::string_view name) {
+  std::optional<std::uint64_t> size;
+  VisitMatches(name, [&size](const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+    size = static_cast<std::uint64_t>(status.st_size);
+    return true;
+  });
+  return size;
+}
+
+std::optional<char> ThousandsSeparator() { return gThousandsSeparator; }
 
 std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& content) {
   const std::string path(name);

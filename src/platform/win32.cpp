@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 bool gLeadBytes[256] = {};
+std::optional<char> gThousandsSeparator;
 
 // The one place where a Win32 error number becomes the program's error.
 SystemError WindowsError(DWORD number) {
@@ -76,6 +77,13 @@ void StartUp() {
       for (int b = info.LeadByte[i]; b <= info.LeadByte[i + 1]; ++b) gLeadBytes[b] = true;
     }
   }
+  // The setting is read into two bytes; a longer one fails to fit and a comma stands in for it.
+  char separator[2];
+  if (GetLocaleInfoA(GetThreadLocale(), LOCALE_STHOUSAND, separator, sizeof separator) == 0) {
+    gThousandsSeparator = ',';
+  } else if (separator[0] != '\0') {
+    gThousandsSeparator = separator[0];
+  }
 }
 
 std::vector<std::string> ProgramArguments(int, char**) {
@@ -127,6 +135,26 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view name) {
   }
   return entry;
 }
+
+std::optional<std::uint64_t> FindFileSize(std::string_view name) {
+  const std::string terminated(name);
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(terminated.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  // Directories and volume labels are passed over; any other entry counts, whatever its attributes.
+  constexpr DWORD kPassedOver = FILE_ATTRIBUTE_DIRECTORY | 0x8;  // 0x8: volume label
+  std::optional<std::uint64_t> size;
+  do {
+    if ((found.dwFileAttributes & kPassedOver) == 0) {
+      size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+      break;
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return size;
+}
+
+std::optional<char> ThousandsSeparator() { return gThousandsSeparator; }
 
 std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& content) {
   const std::string terminated(name);

@@ -1,0 +1,58 @@
+#include "report/write_summary.h"
+
+#include <string>
+
+#include "compare/file_names.h"
+#include "driver/console.h"
+#include "driver/run_failure.h"
+#include "platform/platform.h"
+#include "report/summary_format.h"
+
+namespace {
+
+void WriteInput(std::string_view argument, std::uint64_t lineCount, std::size_t width) {
+  PrintPassed(platform::FullPath(argument));
+  PrintFixed(kLineEnd);
+
+  const auto entry = platform::FindFirstEntry(argument);
+  if (!entry || entry->isDirectory || !entry->lastWrite) throw TimeStampFailure();
+  PrintFixed(TimeStampText(*entry->lastWrite));
+
+  // An entry the size search cannot find shows as 0 bytes; that is no failure.
+  const std::uint64_t size = platform::FindFileSize(argument).value_or(0);
+  PrintFixed(" ");
+  PrintFixed(RightAligned(GroupedDigits(size, platform::ThousandsSeparator()), kSizeFieldWidth));
+
+  PrintFixed(" (input=");
+  PrintFixed(RightAligned(std::to_string(lineCount), width));
+  PrintFixed(")");
+  PrintFixed(kLineEnd);
+}
+
+void WriteCount(std::string_view label, std::int64_t count, std::size_t width,
+                std::string_view argument, std::string_view marker) {
+  PrintFixed(label);
+  PrintFixed(RightAligned(std::to_string(count), width));
+  PrintFixed(" (");
+  PrintPassed(MarkedFileName(argument, marker));
+  PrintFixed(")");
+  PrintFixed(kLineEnd);
+}
+
+}  // namespace
+
+void WriteSummary(std::string_view firstArgument, std::string_view secondArgument,
+                  const ComparisonRun& run) {
+  const std::uint64_t firstLines = run.first.lines.count();
+  const std::uint64_t secondLines = run.second.lines.count();
+  const std::size_t width = CountWidth(firstLines, secondLines);
+
+  WriteInput(firstArgument, firstLines, width);
+  WriteInput(secondArgument, secondLines, width);
+  PrintFixed(kLineEnd);
+  WriteCount(" duplicate = ", run.first.duplicateCount, width, firstArgument, kDuplicateMarker);
+  WriteCount("difference = ", run.first.differenceCount, width, firstArgument, kDifferenceMarker);
+  WriteCount("same value = ", run.sameValueCount, width, firstArgument, kSameValueMarker);
+  WriteCount(" duplicate = ", run.second.duplicateCount, width, secondArgument, kDuplicateMarker);
+  WriteCount("difference = ", run.second.differenceCount, width, secondArgument, kDifferenceMarker);
+}
