@@ -267,7 +267,12 @@ std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& con
 std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& file) {
   const std::string path(name);
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return PosixError(errno);
+  if (fd < 0) {
+    SystemError error = PosixError(errno);
+    // Creating a file finds nothing missing but a directory on its way, as Windows reports it.
+    if (errno == ENOENT) error.condition = ErrorCondition::kMissingDirectory;
+    return error;
+  }
   // The lock comes before emptying, so that a file another run is writing is never emptied.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
     const SystemError error = PosixError(errno);
