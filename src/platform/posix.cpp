@@ -268,9 +268,10 @@ std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& f
   const std::string path(name);
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
-    SystemError error = PosixError(errno);
+    const int number = errno;
+    SystemError error = PosixError(number);
     // Creating a file finds nothing missing but a directory on its way, as Windows reports it.
-    if (errno == ENOENT) error.condition = ErrorCondition::kMissingDirectory;
+    if (number == ENOENT) error.condition = ErrorCondition::kMissingDirectory;
     return error;
   }
   // The lock comes before emptying, so that a file another run is writing is never emptied.
