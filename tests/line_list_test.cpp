@@ -1,0 +1,140 @@
+#include "compare/line_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines Copied(const std::vector<std::string_view>& views) {
+  return Lines(views.begin(), views.end());
+}
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+TEST(SplitLines, EachLineEndEndsOneLine) {
+  struct SplitCase {
+    std::string_view text;
+    Lines lines;
+  };
+  using namespace std::string_view_literals;
+  static const SplitCase kCases[] = {
+      {""sv, Lines{}},
+      {"a\r\nb\r\n"sv, Lines{"a", "b"}},
+      {"a\r\nb"sv, Lines{"a", "b"}},
+      {"a\nb"sv, Lines{"a", "b"}},
+      {"a\rb"sv, Lines{"a", "b"}},
+      {"a\n\nb"sv, Lines{"a", "", "b"}},
+      {"a\n\rb"sv, Lines{"a", "", "b"}},
+      {"a\r\r\nb"sv, Lines{"a", "", "b"}},
+      {"\r\n"sv, Lines{""}},
+      {"\n\n"sv, Lines{"", ""}},
+      {"\r\r"sv, Lines{"", ""}},
+      {"a"sv, Lines{"a"}},
+      {"a\r\n\r\n"sv, Lines{"a", ""}},
+      {"a\0b\r\nc"sv, Lines{"a"}},
+      {"\0a\r\n"sv, Lines{}},
+      {"a\r\0\nb"sv, Lines{"a"}},
+      {"a\t \r\n"sv, Lines{"a\t "}},
+      {" a \x81\x40\xFF\x7F\n"sv, Lines{" a \x81\x40\xFF\x7F"}},
+      // A UTF-16 text of ASCII letters ends at its first NUL byte.
+      {"\xFF\xFE"
+       "a\0b\0"sv,
+       Lines{"\xFF\xFE"
+             "a"}},
+  };
+  for (const SplitCase& c : kCases) {
+    EXPECT_EQ(Copied(SplitLines(c.text)), c.lines)
+        << "text " << testing::PrintToString(std::string(c.text));
+  }
+}
+
+// Line ends and NUL bytes at every position within and across eight-byte words of the text.
+TEST(SplitLines, LineEndsAtEveryPosition) {
+  struct EndCase {
+    std::string_view end;
+    std::size_t emptyLines;  // the empty lines that the end makes after the first line
+  };
+  static const EndCase kEnds[] = {{"\r", 0},   {"\n", 0},   {"\r\n", 0},   {"\n\r", 1},
+                                  {"\r\r", 1}, {"\n\n", 1}, {"\r\r\n", 1}, {"\r\n\r\n", 1}};
+  for (std::size_t before = 0; before < 20; ++before) {
+    for (const EndCase& e : kEnds) {
+      for (std::size_t after = 0; after < 12; ++after) {
+        const std::string head(before, 'x');
+        const std::string tail(after, 'y');
+        Lines lines{head};
+        lines.insert(lines.end(), e.emptyLines, "");
+        if (!tail.empty()) lines.push_back(tail);
+        const std::string text = head + std::string(e.end) + tail;
+        EXPECT_EQ(Copied(SplitLines(text)), lines) << testing::PrintToString(text);
+        const std::string cut = head + '\0' + std::string(e.end) + tail;
+        EXPECT_EQ(Copied(SplitLines(cut)), head.empty() ? Lines{} : Lines{head})
+            << testing::PrintToString(cut);
+      }
+    }
+  }
+}
+
+TEST(CompareLines, BytesAreUnsignedAndAPrefixSortsFirst) {
+  struct OrderCase {
+    std::string_view lower;
+    std::string_view higher;
+  };
+  static const OrderCase kCases[] = {
+      {"", "a"},
+      {"", "\x01"},
+      {"a", "b"},
+      {"B", "a"},
+      {"a", "ab"},
+      {"ab", "b"},
+      {"abc", "abd"},
+      {"abd", "abda"},
+      {"\x7F", "\x80"},
+      {"z", "\x82\xA0"},
+      {"\x01", "\xFF"},
+      {"a\x7F", "a\x80"},
+      {"\x81\x40", "\x81\x41"},
+      {"a\t", "a b"},  // never trimmed or folded: TAB 0x09 against blank 0x20
+  };
+  for (const OrderCase& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.lower)) + " < " +
+                 testing::PrintToString(std::string(c.higher)));
+    EXPECT_EQ(Sign(CompareLines(c.lower, c.higher)), -1);
+    EXPECT_EQ(Sign(CompareLines(c.higher, c.lower)), 1);
+  }
+}
+
+TEST(CompareLines, ZeroOnlyForEqualBytesAndLength) {
+  static const std::string_view kLines[] = {"", "a", "ab", "\x80", "a b"};
+  for (std::string_view line : kLines) {
+    const std::string copy(line);  // other storage, same bytes
+    EXPECT_EQ(CompareLines(line, copy), 0) << testing::PrintToString(copy);
+  }
+  // A shorter view of the same storage is a different line.
+  const std::string_view whole = "abc";
+  EXPECT_LT(CompareLines(whole.substr(0, 2), whole), 0);
+}
+
+TEST(SortLines, RisesInCompareLinesOrder) {
+  struct SortCase {
+    Lines input;
+    Lines sorted;
+  };
+  static const SortCase kCases[] = {
+      {{"b", "B", "a", "ab", "", "a"}, {"", "B", "a", "a", "ab", "b"}},
+      {{"\x82\xA0", "z", "\x81", "Z", "\x81"}, {"Z", "z", "\x81", "\x81", "\x82\xA0"}},
+      {{"only"}, {"only"}},
+      {{}, {}},
+  };
+  for (const SortCase& c : kCases) {
+    std::vector<std::string_view> views(c.input.begin(), c.input.end());
+    SortLines(views);
+    EXPECT_EQ(Copied(views), c.sorted) << "input " << testing::PrintToString(c.input);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include "compare/merge_sides.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "compare/load_sorted_lines.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_view_literals;
+
+// A folder no other test uses: the first free name from a clock-based number on.
+fs::path MakeFreshFolder(const std::string& prefix) {
+  auto n = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  fs::path folder;
+  do {
+    folder = fs::temp_directory_path() / (prefix + std::to_string(n++));
+  } while (!fs::create_directory(folder));
+  return folder;
+}
+
+// Printable ASCII as it is, every other byte as \xNN.
+std::string Readable(std::string_view bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value >= 0x20 && value < 0x7F && value != '\\') {
+      shown += byte;
+    } else {
+      shown += "\\x";
+      shown += kHex[value >> 4];
+      shown += kHex[value & 0x0F];
+    }
+  }
+  return shown;
+}
+
+// Empty when the bytes are equal; otherwise where they first differ, with the bytes around it.
+std::string Mismatch(std::string_view actual, std::string_view expected) {
+  if (actual == expected) return {};
+  const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+  const std::size_t at = static_cast<std::size_t>(a - actual.begin());
+  const std::size_t from = at > 32 ? at - 32 : 0;
+  return "sizes " + std::to_string(actual.size()) + " (actual) and " +
+         std::to_string(expected.size()) + " (expected), first difference at byte " +
+         std::to_string(at) + "\n  actual:   ..." + Readable(actual.substr(from, 96)) +
+         "\n  expected: ..." + Readable(expected.substr(from, 96));
+}
+
+// The lines of one result file, as the bytes it must hold.
+struct ResultFile {
+  std::string name;
+  std::string_view bytes;
+};
+
+// Each test runs in a fresh folder of its own, the current directory while it runs.
+class MergeSidesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    home = fs::current_path();
+    folder = MakeFreshFolder("linemate-merge-");
+    fs::current_path(folder);
+  }
+
+  void TearDown() override {
+    fs::current_path(home);
+    fs::remove_all(folder);
+  }
+
+  static void WriteFile(const std::string& name, std::string_view bytes) {
+    std::ofstream file(name, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(file.good()) << name;
+  }
+
+  static std::string ReadFile(const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
+    EXPECT_TRUE(file.is_open()) << name << " was not created";
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return std::move(bytes).str();
+  }
+
+  // Loads a.txt and b.txt into the run and merges them, as the driver does.
+  static void Compare(ComparisonRun& run, std::string_view first, std::string_view second) {
+    WriteFile("a.txt", first);
+    WriteFile("b.txt", second);
+    LoadSortedLines(run.first, "a.txt");
+    LoadSortedLines(run.second, "b.txt");
+    MergeSides(run, "a.txt", "b.txt");
+  }
+
+  // The five result files, their counts, and for each side duplicates + differences + same
+  // values = its lines.
+  static void ExpectResults(const ComparisonRun& run, std::string_view firstDuplicates,
+                            std::string_view firstDifferences, std::string_view sameValues,
+                            std::string_view secondDuplicates, std::string_view secondDifferences) {
+    const ResultFile files[] = {{"a.duplicate.txt", firstDuplicates},
+                                {"a.difference.txt", firstDifferences},
+                                {"a.samevalue.txt", sameValues},
+                                {"b.duplicate.txt", secondDuplicates},
+                                {"b.difference.txt", secondDifferences}};
+    for (const ResultFile& file : files) {
+      const std::string mismatch = Mismatch(ReadFile(file.name), file.bytes);
+      EXPECT_TRUE(mismatch.empty()) << file.name << ": " << mismatch;
+    }
+    EXPECT_EQ(run.first.duplicateCount, LinesIn(firstDuplicates));
+    EXPECT_EQ(run.first.differenceCount, LinesIn(firstDifferences));
+    EXPECT_EQ(run.sameValueCount, LinesIn(sameValues));
+    EXPECT_EQ(run.second.duplicateCount, LinesIn(secondDuplicates));
+    EXPECT_EQ(run.second.differenceCount, LinesIn(secondDifferences));
+    for (const InputSide* side : {&run.first, &run.second}) {
+      EXPECT_EQ(side->duplicateCount + side->differenceCount + run.sameValueCount,
+                static_cast<std::int64_t>(side->lines.count()));
+    }
+  }
+
+  // Every line of a result file ends with CR LF, and no line holds a CR.
+  static std::int64_t LinesIn(std::string_view bytes) {
+    return std::count(bytes.begin(), bytes.end(), '\r');
+  }
+
+ private:
+  fs::path home;
+  fs::path folder;
+};
+
+struct MergeCase {
+  const char* name;
+  std::string_view first;
+  std::string_view second;
+  std::string_view firstDuplicates;
+  std::string_view firstDifferences;
+  std::string_view sameValues;
+  std::string_view secondDuplicates;
+  std::string_view secondDifferences;
+};
+
+// Inputs are file bytes; results are the bytes of the five files.
+const MergeCase kMergeCases[] = {
+    {"basic merge", "b\r\na\r\nc\r\na\r\n", "c\r\nd\r\na\r\n",  //
+     "a\r\n", "b\r\n", "a\r\nc\r\n", "", "d\r\n"},
+    {"repeats on both sides", "k\r\nk\r\nk\r\nm\r\n", "k\r\nk\r\nn\r\n",  //
+     "k\r\nk\r\n", "m\r\n", "k\r\n", "k\r\n", "n\r\n"},
+    {"byte order", "ab\r\na\r\nB\r\n", "a\r\nabc\r\n",  //
+     "", "B\r\nab\r\n", "a\r\n", "", "abc\r\n"},
+    {"bytes above 0x7F", "\x82\xA0x\r\nz\r\n", "z\r\n",  //
+     "", "\x82\xA0x\r\n", "z\r\n", "", ""},
+    {"first input empty", "", "q\r\nq\r\np\r\n",  //
+     "", "", "", "q\r\n", "p\r\nq\r\n"},
+    {"second input empty", "q\r\nq\r\np\r\n", "",  //
+     "q\r\n", "p\r\nq\r\n", "", "", ""},
+    {"both inputs empty", "", "", "", "", "", "", ""},
+    {"only NUL bytes", "\0a\r\n"sv, "\0"sv, "", "", "", "", ""},
+    {"first empty line is a line of its own", "\r\n\r\nx\r\n", "\r\ny\r\n",  //
+     "\r\n", "x\r\n", "\r\n", "", "y\r\n"},
+    {"empty line on one side only", "\n\n\n", "a\n",  //
+     "\r\n\r\n", "\r\n", "", "", "a\r\n"},
+    {"LF and CR line ends give CR LF", "b\na\n", "a\rc\r\rc",  //
+     "", "b\r\n", "a\r\n", "c\r\n", "\r\nc\r\n"},
+    {"text ends at NUL", "a\nb\0c\n"sv, "c\n", "", "a\r\nb\r\n", "", "", "c\r\n"},
+    {"blanks and tabs are kept", " a\r\na \r\na\t\r\n", "a \r\n",  //
+     "", " a\r\na\t\r\n", "a \r\n", "", ""},
+};
+
+TEST_F(MergeSidesTest, WorkedCases) {
+  for (const MergeCase& c : kMergeCases) {
+    SCOPED_TRACE(c.name);
+    ComparisonRun run;
+    Compare(run, c.first, c.second);
+    ExpectResults(run, c.firstDuplicates, c.firstDifferences, c.sameValues, c.secondDuplicates,
+                  c.secondDifferences);
+  }
+}
+
+TEST_F(MergeSidesTest, ExistingResultFilesHoldOnlyThisRunsLines) {
+  const std::string stale(200, 's');
+  for (const char* name : {"a.duplicate.txt", "a.difference.txt", "a.samevalue.txt",
+                           "b.duplicate.txt", "b.difference.txt"}) {
+    WriteFile(name, stale);
+  }
+  ComparisonRun run;
+  Compare(run, "b\r\na\r\nc\r\na\r\n", "c\r\nd\r\na\r\n");
+  ExpectResults(run, "a\r\n", "b\r\n", "a\r\nc\r\n", "", "d\r\n");
+}
+
+// Lines longer than the writer's buffer leave it in several pieces and must arrive whole.
+TEST_F(MergeSidesTest, LinesLongerThanTheWriterBuffer) {
+  const std::string x(kWriterBufferSize + 1000, 'x');
+  const std::string y = std::string(kWriterBufferSize - 1, 'y') + "\x82\xA0";
+  ComparisonRun run;
+  Compare(run, x + "\n" + y + "\n" + x + "\n", y + "\r\nz");
+  ExpectResults(run, x + "\r\n", x + "\r\n", y + "\r\n", "", "z\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+#include "driver/run_failure.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <clocale>
+#endif
+
+#include "driver/texts.h"
+#include "platform/platform.h"
+
+namespace {
+
+using platform::ErrorCondition;
+using platform::SystemError;
+
+// Puts the platform layer into a single-byte or a Shift_JIS code page for one test and gives the
+// user's setting back afterwards. Windows takes its ANSI code page from the system, so there only
+// code page 932 can be asked for, and only when the system runs in it.
+class RunFailureTest : public testing::Test {
+ protected:
+  void TearDown() override {
+#ifndef _WIN32
+    if (!localeSaved) return;
+    if (savedLocale) {
+      setenv("LC_ALL", savedLocale->c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
+    platform::StartUp();
+#endif
+  }
+
+  // False when this system cannot run in code page 932.
+  bool UseShiftJis() {
+#ifdef _WIN32
+    if (GetACP() != 932) return false;
+    platform::StartUp();
+    return true;
+#else
+    if (!SetLocale("ja_JP.SJIS")) return false;
+    platform::StartUp();
+    return true;
+#endif
+  }
+
+#ifndef _WIN32
+  void UseSingleByte() {
+    SetLocale("C");
+    platform::StartUp();
+  }
+
+ private:
+  bool SetLocale(const char* name) {
+    if (!localeSaved) {
+      const char* old = std::getenv("LC_ALL");
+      if (old != nullptr) savedLocale = old;
+      localeSaved = true;
+    }
+    setenv("LC_ALL", name, 1);
+    return std::setlocale(LC_ALL, name) != nullptr;
+  }
+
+  bool localeSaved = false;
+  std::optional<std::string> savedLocale;
+#endif
+};
+
+std::string Shown(std::string_view bytes) { return testing::PrintToString(std::string(bytes)); }
+
+SystemError Error(ErrorCondition condition, std::int64_t number, std::string text = "ignored") {
+  return {condition, number, std::move(text)};
+}
+
+// The condition picks the text, not the number; only the last row shows the number.
+TEST_F(RunFailureTest, TextFileFailureMessageFollowsTheCondition) {
+  struct TextFileCase {
+    SystemError error;
+    std::string message;
+  };
+  const TextFileCase kCases[] = {
+      {Error(ErrorCondition::kMissingFile, 2), std::string(kFileNotFoundText)},
+      {Error(ErrorCondition::kMissingDirectory, 3), std::string(kPathNotFoundText)},
+      {Error(ErrorCondition::kTooManyOpenFiles, 24), std::string(kTooManyOpenFilesText)},
+      {Error(ErrorCondition::kAccessDenied, 13), std::string(kAccessDeniedText)},
+      {Error(ErrorCondition::kOther, 112), std::string(kIoErrorText) + " (112)"},
+      {Error(ErrorCondition::kOther, 5), std::string(kIoErrorText) + " (5)"},
+      {Error(ErrorCondition::kOther, 0), std::string(kIoErrorText) + " (0)"},
+      {Error(ErrorCondition::kOther, 4294967295), std::string(kIoErrorText) + " (4294967295)"},
+  };
+  for (const TextFileCase& c : kCases) {
+    const RunFailure failure = TextFileFailure(FailurePoint::kWriteResult, c.error);
+    EXPECT_EQ(failure.kind, FailureKind::kTextFile);
+    EXPECT_EQ(failure.point, FailurePoint::kWriteResult);
+    EXPECT_EQ(MessageText(failure), c.message) << "error number " << c.error.number;
+  }
+  EXPECT_EQ(TextFileFailure(FailurePoint::kCloseResult, Error(ErrorCondition::kOther, 1)).point,
+            FailurePoint::kCloseResult);
+}
+
+TEST_F(RunFailureTest, FixedTextsAreShiftJisBytes) {
+  // ファイルへのアクセスが拒否されました
+  EXPECT_EQ(MessageText(TextFileFailure(FailurePoint::kCreateResult,
+                                        Error(ErrorCondition::kAccessDenied, 5))),
+            "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xD6\x82\xCC\x83\x41\x83\x4E\x83\x5A\x83\x58\x82"
+            "\xAA\x8B\x91\x94\xDB\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD");
+  // I/O エラー (28)
+  EXPECT_EQ(
+      MessageText(TextFileFailure(FailurePoint::kWriteResult, Error(ErrorCondition::kOther, 28))),
+      "I/O \x83\x47\x83\x89\x81\x5B (28)");
+  // ファイル "C:\a.txt". Access is denied は開けません
+  EXPECT_EQ(MessageText(InputOpenFailure(
+                "C:\\a.txt", Error(ErrorCondition::kAccessDenied, 5, "Access is denied.\r\n"))),
+            "\x83\x74\x83\x40\x83\x43\x83\x8B \"C:\\a.txt\". Access is denied \x82\xCD\x8A\x4A\x82"
+            "\xAF\x82\xDC\x82\xB9\x82\xF1");
+}
+
+TEST_F(RunFailureTest, InputOpenFailurePassesPathAndSystemTextThrough) {
+  const RunFailure failure =
+      InputOpenFailure("/tmp/a. ", Error(ErrorCondition::kMissingFile, 2, "No such file"));
+  EXPECT_EQ(failure.kind, FailureKind::kInputOpen);
+  EXPECT_EQ(failure.point, FailurePoint::kOpenInput);
+  std::vector<bool> fixed;
+  std::string passed;
+  for (const MessagePiece& piece : failure.message) {
+    fixed.push_back(piece.isFixed);
+    if (!piece.isFixed) passed += piece.bytes + "|";
+  }
+  EXPECT_EQ(fixed, (std::vector<bool>{true, false, true, false, true}));
+  // The path is never trimmed, only the system's text.
+  EXPECT_EQ(passed, "/tmp/a. |No such file|");
+}
+
+struct TrimCase {
+  std::string_view systemText;
+  std::string_view trimmed;
+};
+
+std::string TrimmedBy(std::string_view systemText) {
+  const RunFailure failure =
+      InputOpenFailure("p", Error(ErrorCondition::kOther, 1, std::string(systemText)));
+  return failure.message.size() == 5 ? failure.message[3].bytes : "(no system text piece)";
+}
+
+void ExpectTrims(const TrimCase& c) {
+  EXPECT_EQ(TrimmedBy(c.systemText), c.trimmed) << "system text " << Shown(c.systemText);
+}
+
+TEST_F(RunFailureTest, TrimsTrailingBlanksControlsAndFullStops) {
+  static const TrimCase kCases[] = {
+      {"No such file or directory", "No such file or directory"},
+      {"Access is denied.\r\n", "Access is denied"},
+      {"text. . \t\r\n", "text"},
+      {"text...", "text"},
+      {"x\x01\x1F", "x"},
+      {" . \r\n", ""},
+      {"", ""},
+      {"a.b", "a.b"},
+      {"  leading blanks stay", "  leading blanks stay"},
+      {"3.14", "3.14"},
+  };
+  for (const TrimCase& c : kCases) ExpectTrims(c);
+}
+
+// 0x81 0x42 is the ideographic full stop only where 0x81 begins a character; after an odd run of
+// lead bytes it is the second byte of one character followed by the letter 'B'.
+TEST_F(RunFailureTest, TrimsTheDoubleByteFullStopWhereItIsACharacter) {
+  if (!UseShiftJis()) GTEST_SKIP() << "no Shift_JIS code page on this system";
+  ASSERT_TRUE(platform::IsLeadByte('\x81'));
+  static const TrimCase kCases[] = {
+      // アクセスが拒否されました。 CR LF
+      {"\x83\x41\x83\x4E\x83\x5A\x83\x58\x82\xAA\x8B\x91\x94\xDB\x82\xB3\x82\xEA\x82\xDC\x82\xB5"
+       "\x82\xBD\x81\x42\r\n",
+       "\x83\x41\x83\x4E\x83\x5A\x83\x58\x82\xAA\x8B\x91\x94\xDB\x82\xB3\x82\xEA\x82\xDC\x82\xB5"
+       "\x82\xBD"},
+      {"a\x81\x42", "a"},
+      {"\x81\x42", ""},
+      {"x\x81\x42.\x81\x42 \r\n", "x"},
+      {"\x81\x81\x42", "\x81\x81\x42"},
+      {"\x81\x81\x81\x42", "\x81\x81"},
+      {"\x95\x81\x42", "\x95\x81\x42"},
+      {"\xB1\x81\x42", "\xB1"},
+      {"x\x81\x81\x42", "x\x81\x81\x42"},
+  };
+  for (const TrimCase& c : kCases) ExpectTrims(c);
+}
+
+#ifndef _WIN32
+TEST_F(RunFailureTest, SingleByteCodePageHasNoDoubleByteFullStop) {
+  UseSingleByte();
+  ASSERT_FALSE(platform::IsLeadByte('\x81'));
+  static const TrimCase kCases[] = {
+      {"a\x81\x42", "a\x81\x42"},
+      {"x\x81\x42. ", "x\x81\x42"},
+  };
+  for (const TrimCase& c : kCases) ExpectTrims(c);
+}
+#endif
+
+TEST_F(RunFailureTest, MessageTextJoinsThePieces) {
+  const RunFailure failure{FailureKind::kTextFile,
+                           FailurePoint::kWriteResult,
+                           {{true, "ab"}, {false, ""}, {false, "c\x81"}, {true, " d"}}};
+  EXPECT_EQ(MessageText(failure), "abc\x81 d");
+  EXPECT_EQ(MessageText(RunFailure{FailureKind::kMemory, FailurePoint::kAllocate, {}}), "");
+  const RunFailure memory = MemoryFailure();
+  EXPECT_EQ(memory.kind, FailureKind::kMemory);
+  EXPECT_EQ(MessageText(memory), kOutOfMemoryText);
+}
+
+}  // namespace
