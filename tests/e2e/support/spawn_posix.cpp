@@ -1,1 +1,104 @@
-// Starting the program under test (to be written).
+// Starting the program on POSIX systems: posix_spawn with an argument vector.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "support/spawn.h"
+
+extern char** environ;
+
+namespace {
+
+std::string ReadCapture(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  file.close();
+  std::remove(path.c_str());
+  return bytes.str();
+}
+
+// The test's environment with the extra variables set over it.
+std::vector<std::string> ChildEnvironment(const Environment& extra) {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable(*entry);
+    if (!extra.contains(variable.substr(0, variable.find('=')))) variables.push_back(variable);
+  }
+  for (const auto& [name, value] : extra) variables.push_back(name + "=" + value);
+  return variables;
+}
+
+std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+void Check(int result, const char* what) {
+  if (result != 0) throw std::runtime_error(std::string(what) + ": " + std::strerror(result));
+}
+
+}  // namespace
+
+std::string ProgramPath() {
+  const char* program = std::getenv("LINEMATE_PROGRAM");
+  if (program == nullptr || *program == '\0') {
+    throw std::runtime_error("LINEMATE_PROGRAM does not name the program under test");
+  }
+  // The child changes directory before it starts, so a relative path would no longer hold.
+  return std::filesystem::absolute(program).string();
+}
+
+ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
+                      const Environment& extra) {
+  const std::string program = ProgramPath();
+  const std::string parent = std::filesystem::path(folder).parent_path().string();
+  const std::string outPath = parent + "/linemate-e2e.stdout";
+  const std::string errPath = parent + "/linemate-e2e.stderr";
+
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> envp = ChildEnvironment(extra);
+  std::vector<char*> argvPointers = NullTerminated(argv);
+  std::vector<char*> envpPointers = NullTerminated(envp);
+
+  posix_spawn_file_actions_t actions;
+  Check(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
+  Check(posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0), "stdin");
+  Check(posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644),
+        "stdout");
+  Check(posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644),
+        "stderr");
+  Check(posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()), "chdir");
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argvPointers.data(),
+                                  envpPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  Check(spawned, "posix_spawn");
+
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  ProgramRun run;
+  // A signal shows as 128 + its number, as a shell would show it, so it never passes for 0, 1
+  // or 99.
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = ReadCapture(outPath);
+  run.err = ReadCapture(errPath);
+  return run;
+}

@@ -1,1 +1,153 @@
-// Starting the program under test (to be written).
+// Starting the program on Windows: CreateProcessA with a raw command line, as cmd.exe would.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "support/spawn.h"
+
+namespace {
+
+struct Handle {
+  HANDLE value = INVALID_HANDLE_VALUE;
+  ~Handle() {
+    if (value != INVALID_HANDLE_VALUE && value != nullptr) CloseHandle(value);
+  }
+};
+
+std::runtime_error SystemFailure(const std::string& what) {
+  return std::runtime_error(what + " failed with error " + std::to_string(GetLastError()));
+}
+
+HANDLE OpenInherited(const std::string& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
+  const HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &attributes, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw SystemFailure("opening " + path);
+  return handle;
+}
+
+std::string ReadCapture(const std::string& path) {
+  std::string bytes;
+  {
+    Handle file{CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (file.value == INVALID_HANDLE_VALUE) throw SystemFailure("reading " + path);
+    char piece[4096];
+    DWORD got = 0;
+    while (ReadFile(file.value, piece, sizeof piece, &got, nullptr) && got > 0) {
+      bytes.append(piece, got);
+    }
+  }
+  DeleteFileA(path.c_str());
+  return bytes;
+}
+
+// The test's environment block with the extra variables set over it.
+std::string EnvironmentBlock(const Environment& extra) {
+  std::string block;
+  char* strings = GetEnvironmentStringsA();
+  for (const char* entry = strings; *entry != '\0'; entry += std::strlen(entry) + 1) {
+    const std::string_view variable(entry);
+    // Names like "=C:" hold the current directories of drives; their '=' is not the separator.
+    const std::string name(variable.substr(0, variable.find('=', 1)));
+    if (!extra.contains(name)) block.append(variable).push_back('\0');
+  }
+  FreeEnvironmentStringsA(strings);
+  for (const auto& [name, value] : extra) block.append(name + "=" + value).push_back('\0');
+  block.push_back('\0');
+  return block;
+}
+
+std::string ParentOf(const std::string& folder) {
+  const std::size_t last = folder.find_last_of("\\/");
+  if (last == std::string::npos) throw std::runtime_error("no parent folder: " + folder);
+  return folder.substr(0, last);
+}
+
+ProgramRun Start(const std::string& folder, const std::string& commandLine,
+                 const Environment& extra) {
+  const std::string parent = ParentOf(folder);
+  const std::string outPath = parent + "\\linemate-e2e.stdout";
+  const std::string errPath = parent + "\\linemate-e2e.stderr";
+  ProgramRun run;
+  {
+    const Handle input{OpenInherited("NUL", GENERIC_READ, OPEN_EXISTING)};
+    const Handle output{OpenInherited(outPath, GENERIC_WRITE, CREATE_ALWAYS)};
+    const Handle error{OpenInherited(errPath, GENERIC_WRITE, CREATE_ALWAYS)};
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.value;
+    startup.hStdOutput = output.value;
+    startup.hStdError = error.value;
+    std::string line = commandLine;  // CreateProcessA may write into its command line
+    std::string environment = extra.empty() ? std::string() : EnvironmentBlock(extra);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
+                        extra.empty() ? nullptr : environment.data(), folder.c_str(), &startup,
+                        &process)) {
+      throw SystemFailure("starting " + commandLine);
+    }
+    const Handle thread{process.hThread};
+    const Handle child{process.hProcess};
+    WaitForSingleObject(child.value, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(child.value, &code);
+    run.exitCode = static_cast<int>(code);
+  }
+  run.out = ReadCapture(outPath);
+  run.err = ReadCapture(errPath);
+  return run;
+}
+
+// Built by appending: GCC 12 warns falsely (-Wrestrict) about "\"" + text.
+std::string Quoted(const std::string& text) {
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
+bool HoldsBlank(const std::string& argument) {
+  for (const char byte : argument) {
+    if (static_cast<unsigned char>(byte) >= 1 && static_cast<unsigned char>(byte) <= 32) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string ProgramPath() {
+  const char* program = std::getenv("LINEMATE_PROGRAM");
+  if (program == nullptr || *program == '\0') {
+    throw std::runtime_error("LINEMATE_PROGRAM does not name the program under test");
+  }
+  std::string path(program);
+  // Under Wine the build hands over a Unix path; Wine shows the Unix root as drive Z:.
+  if (path.front() == '/') {
+    for (char& byte : path) {
+      if (byte == '/') byte = '\\';
+    }
+    path.insert(0, "Z:");
+  }
+  return path;
+}
+
+ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
+                      const Environment& extra) {
+  std::string line = Quoted(ProgramPath());
+  for (const std::string& argument : arguments) {
+    line += ' ';
+    line += HoldsBlank(argument) ? Quoted(argument) : argument;
+  }
+  return Start(folder, line, extra);
+}
+
+ProgramRun RunProgramWithCommandLine(const std::string& folder, const std::string& tail) {
+  return Start(folder, Quoted(ProgramPath()) + " " + tail, {});
+}

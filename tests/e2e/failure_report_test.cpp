@@ -1,0 +1,195 @@
+// Runs that end through the failure path: the report on standard error, exit code 1, standard
+// output as far as it was written, and the result files as far as they were created.
+#include "support/failure_report.h"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "support/expected_texts.h"
+#include "support/program_test.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Another program's hold on a file: on Windows an open handle for writing, on POSIX an exclusive
+// flock, as the program itself holds its result files.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& path) {
+#ifdef _WIN32
+    handle_ =
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + path);
+#else
+    fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      throw std::runtime_error("cannot hold " + path);
+    }
+#endif
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  ~HeldFile() {
+#ifdef _WIN32
+    CloseHandle(handle_);
+#else
+    close(fd_);
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE handle_;
+#else
+  int fd_;
+#endif
+};
+
+// The error number of a create refused because another program holds the file.
+#ifdef _WIN32
+const std::string kHeldFileError = std::to_string(ERROR_SHARING_VIOLATION);
+#else
+const std::string kHeldFileError = std::to_string(EWOULDBLOCK);
+#endif
+
+const char* const kResultNames[] = {"a.duplicate.txt", "a.difference.txt", "b.duplicate.txt",
+                                    "b.difference.txt", "a.samevalue.txt"};
+const char* const kResultLabels[] = {"FirstDuplicates", "FirstDifferences", "SecondDuplicates",
+                                     "SecondDifferences", "SameValues"};
+
+class FolderInTheWay : public ProgramTest, public ::testing::WithParamInterface<int> {};
+
+// A folder where a result file must be created: the files created before it are there, empty
+// (nothing is written before all five are open); none after it.
+TEST_P(FolderInTheWay, EndsTheRunAtThatFile) {
+  const int blocked = GetParam();
+  Write("a.txt", "x\r\nx\r\ny\r\n");
+  Write("b.txt", "y\r\nz\r\n");
+  MakeFolder(kResultNames[blocked]);
+  const ProgramRun run = Run({"a.txt", "b.txt"});
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectSameBytes(run.out, "", "standard output");
+  ExpectFailureReport(run.err, "TextFileError", kAccessDenied + ".");
+  FolderContent expected = {{"a.txt", "x\r\nx\r\ny\r\n"},
+                            {"b.txt", "y\r\nz\r\n"},
+                            {std::string(kResultNames[blocked]) + "/", ""}};
+  for (int i = 0; i < blocked; ++i) expected[kResultNames[i]] = "";
+  ExpectFolder(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ResultFiles, FolderInTheWay, ::testing::Range(0, 5),
+                         [](const auto& info) { return std::string(kResultLabels[info.param]); });
+
+using FailureReport = ProgramTest;
+
+TEST_F(FailureReport, KeepsWhatStandardOutputHeldBefore) {
+  Write("a.txt", "");
+  Write("b.txt", "y\r\n");
+  MakeFolder("b.duplicate.txt");
+  const ProgramRun run = Run({"a.txt", "b.txt"});
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectSameBytes(run.out, "\"a.txt\"" + kZeroLines + "\r\n", "standard output");
+  ExpectFailureReport(run.err, "TextFileError", kAccessDenied + ".");
+  ExpectFolder({{"a.txt", ""},
+                {"b.txt", "y\r\n"},
+                {"a.duplicate.txt", ""},
+                {"a.difference.txt", ""},
+                {"b.duplicate.txt/", ""}});
+}
+
+// A wildcard name passes the existence test by the file it matches, but opens no file.
+TEST_F(FailureReport, WildcardArgumentCannotBeOpened) {
+  Write("ab.txt", "x\r\n");
+  Write("b.txt", "x\r\n");
+  const std::vector<std::vector<std::string>> cases = {{"a?.txt", "b.txt"}, {"b.txt", "a*"}};
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE("arguments: " + arguments[0] + " " + arguments[1]);
+    const std::string wildcard = arguments[0] == "b.txt" ? arguments[1] : arguments[0];
+    const ProgramRun run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    ExpectSameBytes(run.out, "", "standard output");
+    ExpectOpenFailureReport(run.err, PathOf(wildcard));
+    ExpectFolder({{"ab.txt", "x\r\n"}, {"b.txt", "x\r\n"}});
+  }
+}
+
+TEST_F(FailureReport, InputHeldByAnotherProgram) {
+  Write("a.txt", "x\r\n");
+  Write("b.txt", "x\r\n");
+  const HeldFile held(PathOf("a.txt"));
+  const ProgramRun run = Run({"a.txt", "b.txt"});
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectSameBytes(run.out, "", "standard output");
+  ExpectOpenFailureReport(run.err, PathOf("a.txt"));
+  ExpectFolder({{"a.txt", "x\r\n"}, {"b.txt", "x\r\n"}});
+}
+
+// The first input is loaded and reported before the second is opened.
+TEST_F(FailureReport, SecondInputHeldAfterAnEmptyFirst) {
+  Write("a.txt", "");
+  Write("b.txt", "x\r\n");
+  const HeldFile held(PathOf("b.txt"));
+  const ProgramRun run = Run({"a.txt", "b.txt"});
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectSameBytes(run.out, "\"a.txt\"" + kZeroLines + "\r\n", "standard output");
+  ExpectOpenFailureReport(run.err, PathOf("b.txt"));
+  ExpectFolder({{"a.txt", ""}, {"b.txt", "x\r\n"}});
+}
+
+// A result file that another program holds is neither written nor emptied.
+TEST_F(FailureReport, ResultFileHeldByAnotherProgram) {
+  Write("a.txt", "x\r\n");
+  Write("b.txt", "x\r\n");
+  Write("a.samevalue.txt", "keep\r\n");
+  const HeldFile held(PathOf("a.samevalue.txt"));
+  const ProgramRun run = Run({"a.txt", "b.txt"});
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectSameBytes(run.out, "", "standard output");
+  ExpectFailureReport(run.err, "TextFileError", kIoError + " (" + kHeldFileError + ").");
+  ExpectFolder({{"a.txt", "x\r\n"},
+                {"b.txt", "x\r\n"},
+                {"a.duplicate.txt", ""},
+                {"a.difference.txt", ""},
+                {"b.duplicate.txt", ""},
+                {"b.difference.txt", ""},
+                {"a.samevalue.txt", "keep\r\n"}});
+}
+
+// On Windows '/' separates folders for the system but not for the result names, so the marker of
+// d.x/data lands in the folder's name, a folder that does not exist.
+TEST_F(FailureReport, SlashIsNoDelimiterOfResultNamesOnWindows) {
+  if (!kOnWindows) GTEST_SKIP() << "'/' is the only delimiter on POSIX";
+  MakeFolder("d.x");
+  Write(JoinPath("d.x", "data"), "x\r\n");
+  Write("b.txt", "x\r\n");
+  const ProgramRun run = Run({"d.x/data", "b.txt"});
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectSameBytes(run.out, "", "standard output");
+  ExpectFailureReport(run.err, "TextFileError", kPathNotFound + ".");
+  ExpectFolder({{"d.x/", ""}, {"b.txt", "x\r\n"}});
+}
+
+// A result name the file system cannot hold fails when it is created, like any other.
+TEST_F(FailureReport, ResultNameTooLongForTheFileSystem) {
+  if (kOnWindows) GTEST_SKIP() << "the 255-byte name limit is a POSIX file system's";
+  const std::string stem(245, 'n');  // stem.txt fits in 255 bytes, stem.duplicate.txt does not
+  Write(stem + ".txt", "x\r\n");
+  Write("b.txt", "x\r\n");
+  const ProgramRun run = Run({stem + ".txt", "b.txt"});
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectSameBytes(run.out, "", "standard output");
+  ExpectFailureReport(run.err, "TextFileError",
+                      kIoError + " (" + std::to_string(ENAMETOOLONG) + ").");
+  ExpectFolder({{stem + ".txt", "x\r\n"}, {"b.txt", "x\r\n"}});
+}
+
+}  // namespace

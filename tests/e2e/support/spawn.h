@@ -1,0 +1,35 @@
+// Starting the real linemate program, the way a user's shell would, and collecting what it did.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out;  // the exact bytes of standard output
+  std::string err;  // the exact bytes of standard error
+};
+
+// Variables to set (or replace) in the child's environment, on top of the test's own.
+using Environment = std::map<std::string, std::string>;
+
+// The program under test: the path in LINEMATE_PROGRAM, in the form the system starts it by.
+std::string ProgramPath();
+
+// The program's file name without its directory, as the program finds it for itself.
+inline std::string ProgramFileName() {
+  const std::string path = ProgramPath();
+  return path.substr(path.find_last_of("/\\") + 1);
+}
+
+// Runs the program with folder as its current directory and waits for it. Standard output and
+// standard error go to capture files in folder's parent, which the run removes again.
+ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
+                      const Environment& extra = {});
+
+#ifdef _WIN32
+// Runs the program with this exact command line after the quoted program path and one blank, so
+// that the program's own splitting of GetCommandLineA is what decides the arguments.
+ProgramRun RunProgramWithCommandLine(const std::string& folder, const std::string& tail);
+#endif
