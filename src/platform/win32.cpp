@@ -126,9 +126,13 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view name) {
   DirectoryEntry entry;
   entry.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   FILETIME local;
+  SYSTEMTIME fields;
   WORD date = 0;
   WORD time = 0;
+  // The DOS date holds the years 1980 to 2107. Some FileTimeToDosDateTime implementations wrap a
+  // later year instead of failing, so the range is checked here first.
   if (FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) &&
+      FileTimeToSystemTime(&local, &fields) && fields.wYear >= 1980 && fields.wYear <= 2107 &&
       FileTimeToDosDateTime(&local, &date, &time)) {
     entry.lastWrite = LocalStamp{1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F,
                                  time >> 11,         (time >> 5) & 0x3F, (time & 0x1F) * 2};
