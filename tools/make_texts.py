@@ -20,6 +20,20 @@ texts = [
  ("kOutOfMemoryText", "メモリが足りません", "memory exhausted"),
  ("kTimeStampText", "日付に変換できない値が渡されました", "a time stamp cannot be formed"),
  ("kIdeographicFullStop", "。", "the double-byte full stop"),
+ ("kBannerPurposeText", "パラメータで指定した２ファイルを内部ソートし比較する。", "banner: what the program does"),
+ ("kBannerResultText", "比較結果は件数を標準出力し、ファイルに書き出す。", "banner: where the results go"),
+ ("kBannerUsageText", " [/?[?]]|ファイル名 ファイル名", "banner: the usage line, after the program's stem"),
+ ("kBannerMoreHelpText", " [/??]          より詳細な使い方を表示する。", "short banner: the pointer to the long help"),
+ ("kBannerShortHelpText", " [/?]           簡単な使い方と、バージョン、作者情報を表示する。", "long banner: the short help switch"),
+ ("kBannerSameSwitchesText", "                [-?] [+?]でも同じ処理を行い、他のパラメータは無視する。", "long banner: the other help switches"),
+ ("kBannerDocumentHead", "                さらに詳しい説明は、\"", "long banner: before the documentation file name"),
+ ("kBannerDocumentTail", "\"参照のこと。", "long banner: after the documentation file name"),
+ ("kBannerDuplicateHead", " ・それぞれのファイルで重複する行は、", "long banner: repeated lines"),
+ ("kBannerDuplicateBody", " 　１行残して重複分を拡張子の前に\".duplicate\"を付加したファイルに書き出す。", "long banner: the duplicates file"),
+ ("kBannerSameValueHead", " ・２つのファイルで同一行は、", "long banner: lines in both files"),
+ ("kBannerSameValueBody", " 　第１パラメータの拡張子の前に\".samevalue\"を付加したファイルに書き出す。", "long banner: the same-value file"),
+ ("kBannerDifferenceHead", " ・２つのファイルで同一でない行は、", "long banner: lines in one file only"),
+ ("kBannerDifferenceBody", " 　それぞれの拡張子の前に\".difference\"を付加したファイルに書き出す。", "long banner: the differences files"),
 ]
 def lit(b):
     out = '"'

@@ -11,6 +11,7 @@
 #include "driver/failure_report.h"
 #include "driver/run_failure.h"
 #include "driver/switch_scanner.h"
+#include "report/write_summary.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ int Compare(ComparisonRun& run, std::string_view firstArgument, std::string_view
   LoadSortedLines(run.first, firstArgument);
   LoadSortedLines(run.second, secondArgument);
   MergeSides(run, firstArgument, secondArgument);
+  WriteSummary(firstArgument, secondArgument, run);
   return kExitSuccess;
 }
 

@@ -76,3 +76,91 @@ inline constexpr std::string_view kTimeStampText =
 inline constexpr std::string_view kIdeographicFullStop =
     "\x81"
     "B";
+// "パラメータで指定した２ファイルを内部ソートし比較する。": banner: what the program does
+inline constexpr std::string_view kBannerPurposeText =
+    "\x83p\x83\x89\x83\x81\x81[\x83^\x82\xC5\x8Ew\x92\xE8\x82\xB5\x82\xBD\x82Q\x83t\x83@\x83"
+    "C\x83\x8B\x82\xF0\x93\xE0\x95\x94\x83\\\x81[\x83g\x82\xB5\x94\xE4\x8Ar\x82\xB7\x82\xE9\x81"
+    "B";
+// "比較結果は件数を標準出力し、ファイルに書き出す。": banner: where the results go
+inline constexpr std::string_view kBannerResultText =
+    "\x94\xE4\x8Ar\x8C\x8B\x89\xCA\x82\xCD\x8C\x8F\x90\x94\x82\xF0\x95W\x8F\x80\x8Fo\x97\xCD\x82"
+    "\xB5\x81"
+    "A\x83t\x83@\x83"
+    "C\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8Fo\x82\xB7\x81"
+    "B";
+// " [/?[?]]|ファイル名 ファイル名": banner: the usage line, after the program's stem
+inline constexpr std::string_view kBannerUsageText =
+    " [/?[?]]|\x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC \x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC";
+// " [/??]          より詳細な使い方を表示する。": short banner: the pointer to the long help
+inline constexpr std::string_view kBannerMoreHelpText =
+    " [/??]          "
+    "\x82\xE6\x82\xE8\x8F\xDA\x8D\xD7\x82\xC8\x8Eg\x82\xA2\x95\xFB\x82\xF0\x95\\\x8E\xA6\x82\xB7"
+    "\x82\xE9\x81"
+    "B";
+// " [/?]           簡単な使い方と、バージョン、作者情報を表示する。": long banner: the short help
+// switch
+inline constexpr std::string_view kBannerShortHelpText =
+    " [/?]           \x8A\xC8\x92P\x82\xC8\x8Eg\x82\xA2\x95\xFB\x82\xC6\x81"
+    "A\x83o\x81[\x83W\x83\x87\x83\x93\x81"
+    "A\x8D\xEC\x8E\xD2\x8F\xEE\x95\xF1\x82\xF0\x95\\\x8E\xA6\x82\xB7\x82\xE9\x81"
+    "B";
+// "                [-?] [+?]でも同じ処理を行い、他のパラメータは無視する。": long banner: the other
+// help switches
+inline constexpr std::string_view kBannerSameSwitchesText =
+    "                [-?] "
+    "[+?]\x82\xC5\x82\xE0\x93\xAF\x82\xB6\x8F\x88\x97\x9D\x82\xF0\x8Ds\x82\xA2\x81"
+    "A\x91\xBC\x82\xCC\x83p\x83\x89\x83\x81\x81[\x83^\x82\xCD\x96\xB3\x8E\x8B\x82\xB7\x82\xE9\x81"
+    "B";
+// "                さらに詳しい説明は、"": long banner: before the documentation file name
+inline constexpr std::string_view kBannerDocumentHead =
+    "                \x82\xB3\x82\xE7\x82\xC9\x8F\xDA\x82\xB5\x82\xA2\x90\xE0\x96\xBE\x82\xCD\x81"
+    "A\"";
+// ""参照のこと。": long banner: after the documentation file name
+inline constexpr std::string_view kBannerDocumentTail =
+    "\"\x8EQ\x8F\xC6\x82\xCC\x82\xB1\x82\xC6\x81"
+    "B";
+// " ・それぞれのファイルで重複する行は、": long banner: repeated lines
+inline constexpr std::string_view kBannerDuplicateHead =
+    " \x81"
+    "E\x82\xBB\x82\xEA\x82\xBC\x82\xEA\x82\xCC\x83t\x83@\x83"
+    "C\x83\x8B\x82\xC5\x8F"
+    "d\x95\xA1\x82\xB7\x82\xE9\x8Ds\x82\xCD\x81"
+    "A";
+// " 　１行残して重複分を拡張子の前に".duplicate"を付加したファイルに書き出す。": long banner: the
+// duplicates file
+inline constexpr std::string_view kBannerDuplicateBody =
+    " \x81@\x82P\x8Ds\x8E"
+    "c\x82\xB5\x82\xC4\x8F"
+    "d\x95\xA1\x95\xAA\x82\xF0\x8Ag\x92\xA3\x8Eq\x82\xCC\x91O\x82\xC9\"."
+    "duplicate\"\x82\xF0\x95t\x89\xC1\x82\xB5\x82\xBD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8Fo\x82\xB7\x81"
+    "B";
+// " ・２つのファイルで同一行は、": long banner: lines in both files
+inline constexpr std::string_view kBannerSameValueHead =
+    " \x81"
+    "E\x82Q\x82\xC2\x82\xCC\x83t\x83@\x83"
+    "C\x83\x8B\x82\xC5\x93\xAF\x88\xEA\x8Ds\x82\xCD\x81"
+    "A";
+// " 　第１パラメータの拡張子の前に".samevalue"を付加したファイルに書き出す。": long banner: the
+// same-value file
+inline constexpr std::string_view kBannerSameValueBody =
+    " \x81@\x91\xE6\x82P\x83p\x83\x89\x83\x81\x81[\x83^"
+    "\x82\xCC\x8Ag\x92\xA3\x8Eq\x82\xCC\x91O\x82\xC9\"."
+    "samevalue\"\x82\xF0\x95t\x89\xC1\x82\xB5\x82\xBD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8Fo\x82\xB7\x81"
+    "B";
+// " ・２つのファイルで同一でない行は、": long banner: lines in one file only
+inline constexpr std::string_view kBannerDifferenceHead =
+    " \x81"
+    "E\x82Q\x82\xC2\x82\xCC\x83t\x83@\x83"
+    "C\x83\x8B\x82\xC5\x93\xAF\x88\xEA\x82\xC5\x82\xC8\x82\xA2\x8Ds\x82\xCD\x81"
+    "A";
+// " 　それぞれの拡張子の前に".difference"を付加したファイルに書き出す。": long banner: the
+// differences files
+inline constexpr std::string_view kBannerDifferenceBody =
+    " \x81@\x82\xBB\x82\xEA\x82\xBC\x82\xEA\x82\xCC\x8Ag\x92\xA3\x8Eq\x82\xCC\x91O\x82\xC9\"."
+    "difference\"\x82\xF0\x95t\x89\xC1\x82\xB5\x82\xBD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8Fo\x82\xB7\x81"
+    "B";

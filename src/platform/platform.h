@@ -35,6 +35,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // The full path of the running executable, as the system reports it; empty if it cannot.
 std::string ProgramPath();
 
+// How the names of program files end: ".exe" on Windows, nothing where programs have no extension.
+std::string_view ExecutableSuffix();
+
 // True for the bytes that end a directory part of a path (and so stop a file-name scan).
 bool IsNameDelimiter(char byte);
 

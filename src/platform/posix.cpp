@@ -155,6 +155,8 @@ std::string ProgramPath() {
   return path;
 }
 
+std::string_view ExecutableSuffix() { return ""; }
+
 bool IsNameDelimiter(char byte) { return byte == '/'; }
 
 bool IsLeadByte(char byte) {

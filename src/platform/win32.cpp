@@ -97,6 +97,8 @@ std::string ProgramPath() {
   return std::string(path, length);
 }
 
+std::string_view ExecutableSuffix() { return ".exe"; }
+
 bool IsNameDelimiter(char byte) { return byte == '\\' || byte == ':'; }
 
 bool IsLeadByte(char byte) { return gLeadBytes[static_cast<unsigned char>(byte)]; }
