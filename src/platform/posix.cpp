@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/platform.h"
+#include "platform/posix_terminal.h"
 
 namespace platform {
 namespace {
@@ -128,7 +129,9 @@ void StartUp() {
   // A reader that went away must show as a failed write, not end the process silently.
   std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_ALL, "");
-  gShiftJis = IsShiftJisCodeset(nl_langinfo(CODESET));
+  const char* const codeset = nl_langinfo(CODESET);
+  gShiftJis = IsShiftJisCodeset(codeset);
+  DetectUtf8Terminals(strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
   // A separator of several bytes (a UTF-8 space, say) does not fit; Windows falls back to ',' then.
   const std::string_view separator = nl_langinfo(THOUSEP);
   gThousandsSeparator = separator.size() == 1 ? std::optional<char>(separator[0])
@@ -298,7 +301,8 @@ std::optional<SystemError> CloseOutputFile(OutputFile& file) {
 }
 
 std::optional<SystemError> WriteFixedText(ConsoleStream stream, std::string_view text) {
-  return WriteAll(stream == ConsoleStream::kOutput ? 1 : 2, text);
+  const int fd = stream == ConsoleStream::kOutput ? 1 : 2;
+  return ShowsUtf8(fd) ? WriteAll(fd, ShiftJisToUtf8(text)) : WriteAll(fd, text);
 }
 
 std::optional<SystemError> WritePassedText(ConsoleStream stream, std::string_view bytes) {
