@@ -25,6 +25,10 @@ fi
 if ! locale -a | grep -qi '^ja_JP\.utf8$'; then
   localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 fi
+# fr_FR.UTF-8 has a thousands separator of several bytes, which the summary replaces by a comma.
+if ! locale -a | grep -qi '^fr_FR\.utf8$'; then
+  localedef -i fr_FR -c -f UTF-8 fr_FR.UTF-8
+fi
 if ! locale -a | grep -qi '^ja_JP\.sjis$'; then
   # localedef warns that Shift_JIS is not ASCII-compatible and exits non-zero, yet writes the locale.
   localedef -i ja_JP -c -f SHIFT_JIS ja_JP.SJIS || locale -a | grep -qi '^ja_JP\.sjis$'
