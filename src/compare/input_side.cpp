@@ -1,10 +1,21 @@
 #include "compare/input_side.h"
 
+namespace {
+
+// The sorted order sends the merge all over the text: asking for a line's bytes this many lines
+// before they are needed hides the wait for memory behind the work on the lines in between.
+constexpr std::size_t kPrefetchDistance = 32;
+
+}  // namespace
+
 void AdvanceLine(InputSide& side) {
   if (side.exhausted) return;
   if (side.nextIndex == side.lines.count()) {
     side.exhausted = true;
     return;
+  }
+  if (side.nextIndex + kPrefetchDistance < side.lines.count()) {
+    __builtin_prefetch(side.lines.line(side.nextIndex + kPrefetchDistance).data());
   }
   side.current = side.lines.line(side.nextIndex);
   ++side.nextIndex;

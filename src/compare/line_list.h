@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/sort_lines.h"
+
 struct LineList {
   std::unique_ptr<char[]> text;         // the whole file; every line points into it
   std::vector<std::string_view> lines;  // in file order once split, rising order once sorted
@@ -20,6 +22,3 @@ int CompareLines(std::string_view a, std::string_view b);
 
 // Splits text into lines at CR, LF and CR LF; the text ends at its first NUL byte.
 std::vector<std::string_view> SplitLines(std::string_view text);
-
-// Sorts lines into rising CompareLines order.
-void SortLines(std::vector<std::string_view>& lines);

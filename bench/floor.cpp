@@ -1,0 +1,138 @@
+// The floor of the benchmark: the least work that any program producing linemate's results must
+// do. It reads each input with one read into a new buffer, splits it into line views at CR, LF
+// and CR LF (the text ending at its first NUL byte), and writes every line once, with CR LF,
+// through 64 KiB writes into FIRST.floor and SECOND.floor. It sorts and compares nothing.
+//
+//   floor FIRST SECOND
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+bool ReadWhole(const char* path, std::unique_ptr<char[]>& bytes, std::size_t& size) {
+  const int fd = open(path, O_RDONLY);
+  if (fd < 0) return false;
+  struct stat status;
+  if (fstat(fd, &status) != 0) return false;
+  size = static_cast<std::size_t>(status.st_size);
+  bytes = std::make_unique_for_overwrite<char[]>(size);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = read(fd, bytes.get() + got, size - got);
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return close(fd) == 0;
+}
+
+// A word-at-a-time scan for the next CR, LF or NUL, as a careful C program would write it.
+const char* FindLineEnd(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t cr = word ^ (kOnes * '\r');
+    const std::uint64_t lf = word ^ (kOnes * '\n');
+    const std::uint64_t hit =
+        ((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf) | ((word - kOnes) & ~word);
+    if ((hit & kHighs) != 0) break;
+    p += 8;
+  }
+  while (p < end && *p != '\r' && *p != '\n' && *p != '\0') ++p;
+  return p;
+}
+
+std::vector<std::string_view> Split(const char* begin, std::size_t size) {
+  std::vector<std::string_view> lines;
+  const char* const nul = static_cast<const char*>(std::memchr(begin, '\0', size));
+  const char* const end = nul != nullptr ? nul : begin + size;
+  const char* p = begin;
+  while (p < end) {
+    const char* stop = FindLineEnd(p, end);
+    lines.emplace_back(p, static_cast<std::size_t>(stop - p));
+    p = stop;
+    if (p < end && *p == '\r') ++p;
+    if (p < end && *p == '\n') ++p;
+  }
+  return lines;
+}
+
+struct Output {
+  int fd = -1;
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  std::size_t used = 0;
+  bool ok = true;
+
+  void flush() {
+    std::size_t done = 0;
+    while (done < used) {
+      const ssize_t n = write(fd, buffer.get() + done, used - done);
+      if (n <= 0) {
+        ok = false;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    used = 0;
+  }
+  void append(const char* bytes, std::size_t size) {
+    while (size > 0) {
+      const std::size_t piece = std::min(size, kBufferSize - used);
+      std::memcpy(buffer.get() + used, bytes, piece);
+      used += piece;
+      bytes += piece;
+      size -= piece;
+      if (used == kBufferSize) flush();
+    }
+  }
+};
+
+bool WriteLines(const std::string& path, const std::vector<std::string_view>& lines) {
+  Output out;
+  out.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (out.fd < 0) return false;
+  for (std::string_view line : lines) {
+    out.append(line.data(), line.size());
+    out.append("\r\n", 2);
+  }
+  out.flush();
+  return close(out.fd) == 0 && out.ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: floor FIRST SECOND\n");
+    return 2;
+  }
+  std::unique_ptr<char[]> text[2];
+  std::vector<std::string_view> lines[2];
+  for (int i = 0; i < 2; ++i) {
+    std::size_t size = 0;
+    if (!ReadWhole(argv[1 + i], text[i], size)) {
+      std::perror(argv[1 + i]);
+      return 1;
+    }
+    lines[i] = Split(text[i].get(), size);
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (!WriteLines(std::string(argv[1 + i]) + ".floor", lines[i])) {
+      std::perror("floor");
+      return 1;
+    }
+  }
+  return 0;
+}
