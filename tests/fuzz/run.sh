@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each, all at once, for SECONDS (default 60) from a
+# copy of its committed corpus. A crash or a mismatch with a target's model fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-60}
+build=build/fuzz
+command -v clang++ >/dev/null || { apt-get update && apt-get install -y --no-install-recommends clang; }
+cmake -S tests/fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+targets=(split_lines command_line marked_file_name comparison)
+for target in "${targets[@]}"; do
+  cp -r "tests/fuzz/corpus/$target" "$work/$target"
+  (cd "$work" && "$OLDPWD/$build/fuzz_$target" -max_total_time="$seconds" -max_len=4096 \
+     -print_final_stats=1 "$target" >"$target.log" 2>&1; echo $? >"$target.rc") &
+done
+wait
+failed=0
+for target in "${targets[@]}"; do
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$' || echo "?")
+  if [ "$(cat "$work/$target.rc")" = 0 ]; then
+    echo "fuzz_$target: $runs executions, no failure"
+  else
+    echo "fuzz_$target FAILED after $runs executions:"
+    tail -n 30 "$work/$target.log"
+    failed=1
+  fi
+done
+exit $failed
