@@ -28,3 +28,6 @@ for preset in release windows sanitize; do
   echo "== $preset: test"
   ctest --preset "$preset"
 done
+
+echo "== fuzzing, ${LINEMATE_FUZZ_SECONDS:-60} s a target"
+tests/fuzz/run.sh "${LINEMATE_FUZZ_SECONDS:-60}"
