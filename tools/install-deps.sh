@@ -14,6 +14,8 @@ need clang++ clang
 need localedef locales
 [ -f /usr/src/googletest/CMakeLists.txt ] || packages+=(googletest)
 dpkg -s wine64 >/dev/null 2>&1 || packages+=(wine64)
+# libFuzzer's runtime, which the clang package itself does not bring.
+dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || packages+=(libclang-rt-14-dev)
 
 if [ ${#packages[@]} -gt 0 ]; then
   echo "installing: ${packages[*]}"

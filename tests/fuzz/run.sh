@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 build=build/fuzz
-command -v clang++ >/dev/null || { apt-get update && apt-get install -y --no-install-recommends clang; }
+if ! command -v clang++ >/dev/null || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
+  apt-get update && apt-get install -y --no-install-recommends clang libclang-rt-14-dev
+fi
 cmake -S tests/fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build"
 
