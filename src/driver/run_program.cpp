@@ -39,6 +39,9 @@ int Compare(ComparisonRun& run, std::string_view firstArgument, std::string_view
 
 int EndWithFailure(ComparisonRun& run, const RunFailure& failure) {
   AbandonWriters(run);
+  // When memory ran out, the loaded lists hold nearly all of it; the report needs a little.
+  run.first.lines = LineList{};
+  run.second.lines = LineList{};
   ReportFailure(failure);
   return kExitFailure;
 }
