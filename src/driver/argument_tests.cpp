@@ -17,7 +17,7 @@ bool NamesExistingFile(std::string_view name) {
   return entry && !entry->isDirectory && entry->lastWrite;
 }
 
-// A result file named like an input would replace that input.
+// A result file named like an input, or a link to it, would replace that input.
 bool ResultNamesInput(std::string_view firstArgument, std::string_view secondArgument) {
   const std::string results[] = {MarkedFileName(firstArgument, kDuplicateMarker),
                                  MarkedFileName(firstArgument, kDifferenceMarker),
@@ -25,7 +25,9 @@ bool ResultNamesInput(std::string_view firstArgument, std::string_view secondArg
                                  MarkedFileName(secondArgument, kDifferenceMarker),
                                  MarkedFileName(firstArgument, kSameValueMarker)};
   for (const std::string& result : results) {
-    if (NameSameFile(result, firstArgument) || NameSameFile(result, secondArgument)) return true;
+    for (const std::string_view input : {firstArgument, secondArgument}) {
+      if (NameSameFile(result, input) || platform::AreSameExistingFile(result, input)) return true;
+    }
   }
   return false;
 }

@@ -66,6 +66,9 @@ struct DirectoryEntry {
 // The first directory entry that matches the name (wildcards allowed in the last component).
 std::optional<DirectoryEntry> FindFirstEntry(std::string_view name);
 
+// True when both names lead to one existing file, through links too.
+bool AreSameExistingFile(std::string_view a, std::string_view b);
+
 // The size of the first matching entry that is neither a directory nor a volume label.
 std::optional<std::uint64_t> FindFileSize(std::string_view name);
 

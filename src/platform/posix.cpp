@@ -227,6 +227,12 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view name) {
   return found;
 }
 
+bool AreSameExistingFile(std::string_view a, std::string_view b) {
+  struct stat first, second;
+  return stat(std::string(a).c_str(), &first) == 0 && stat(std::string(b).c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 std::optional<std::uint64_t> FindFileSize(std::string_view name) {
   std::optional<std::uint64_t> size;
   VisitMatches(name, [&size](const std::string& path) {

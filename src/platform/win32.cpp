@@ -142,6 +142,32 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view name) {
   return entry;
 }
 
+namespace {
+
+// The volume and the file index name a file whatever path or link leads to it.
+std::optional<BY_HANDLE_FILE_INFORMATION> IdentityOf(std::string_view name) {
+  const std::string terminated(name);
+  const HANDLE file =
+      CreateFileA(terminated.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(file, &information);
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  return information;
+}
+
+}  // namespace
+
+bool AreSameExistingFile(std::string_view a, std::string_view b) {
+  const auto first = IdentityOf(a);
+  const auto second = IdentityOf(b);
+  return first && second && first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
+         first->nFileIndexHigh == second->nFileIndexHigh &&
+         first->nFileIndexLow == second->nFileIndexLow;
+}
+
 std::optional<std::uint64_t> FindFileSize(std::string_view name) {
   const std::string terminated(name);
   WIN32_FIND_DATAA found;
