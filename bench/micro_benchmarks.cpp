@@ -1,9 +1,10 @@
 // Micro-benchmarks of the three phases of a comparison on a generated pair: the split, the sort
-// (against std::sort as the reference) and the merge into the five result files.
+// (beside the sort of plain views and std::sort as references) and the merge into the five
+// result files.
 //
 //   micro_benchmarks FIRST SECOND [--benchmark_filter=...]
 //
-// The result files go to the folder of FIRST, named after a.bench.txt and b.bench.txt.
+// The result files go to the folder of FIRST, named a.bench.txt and b.bench.txt after the markers.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,22 +21,59 @@ namespace {
 
 // Read as linemate reads its inputs, so that the text lies in the same kind of memory.
 platform::FileContent gContent[2];
-std::string_view gText[2];
+const char* gPath[2];
 std::string gFolder;
 
-std::vector<std::string_view> SplitInput(int which) { return SplitLines(gText[which]); }
+std::string_view Text(int which) {
+  return std::string_view(gContent[which].bytes.get(), gContent[which].size);
+}
 
-void BM_Split(benchmark::State& state) {
+// A list of its own, on a text read again as linemate reads it.
+LineList SplitList(int which) {
+  platform::FileContent content;
+  platform::ReadWholeFile(gPath[which], content);
+  LineList list;
+  list.text = std::move(content.bytes);
+  SplitLineList(list, content.size);
+  return list;
+}
+
+void BM_SplitLineList(benchmark::State& state) {
   for (auto _ : state) {
-    std::vector<std::string_view> lines = SplitInput(0);
+    // A new list every time: the first touch of fresh memory is part of the cost.
+    LineList list;
+    list.text = std::move(gContent[0].bytes);
+    SplitLineList(list, gContent[0].size);
+    gContent[0].bytes = std::move(list.text);
+    benchmark::DoNotOptimize(list.entries.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * gContent[0].size));
+}
+
+void BM_SplitLines(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<std::string_view> lines = SplitLines(Text(0));
     benchmark::DoNotOptimize(lines.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * gText[0].size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * gContent[0].size));
+}
+
+void BM_SortLineList(benchmark::State& state) {
+  LineList list = SplitList(0);
+  const std::vector<LineEntry> unsorted = list.entries;
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.entries = unsorted;
+    state.ResumeTiming();
+    SortLineList(list);
+    benchmark::DoNotOptimize(list.entries.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * unsorted.size()));
 }
 
 template <void (*Sort)(std::vector<std::string_view>&)>
-void SortBenchmark(benchmark::State& state) {
-  const std::vector<std::string_view> unsorted = SplitInput(0);
+void SortViewsBenchmark(benchmark::State& state) {
+  const std::vector<std::string_view> unsorted = SplitLines(Text(0));
   std::vector<std::string_view> lines;
   for (auto _ : state) {
     state.PauseTiming();
@@ -52,102 +90,49 @@ void StdSort(std::vector<std::string_view>& lines) {
             [](std::string_view a, std::string_view b) { return CompareLines(a, b) < 0; });
 }
 
-void BM_SortLines(benchmark::State& state) { SortBenchmark<SortLines>(state); }
-void BM_StdSort(benchmark::State& state) { SortBenchmark<StdSort>(state); }
+void BM_SortLines(benchmark::State& state) { SortViewsBenchmark<SortLines>(state); }
+void BM_StdSort(benchmark::State& state) { SortViewsBenchmark<StdSort>(state); }
 
 void BM_Merge(benchmark::State& state) {
-  std::vector<std::string_view> sorted[2] = {SplitInput(0), SplitInput(1)};
-  for (auto& lines : sorted) SortLines(lines);
+  LineList sorted[2] = {SplitList(0), SplitList(1)};
+  for (LineList& list : sorted) SortLineList(list);
   const std::string first = gFolder + "a.bench.txt";
   const std::string second = gFolder + "b.bench.txt";
   for (auto _ : state) {
     state.PauseTiming();
     ComparisonRun run;
-    run.first.lines.lines = sorted[0];
-    run.second.lines.lines = sorted[1];
+    run.first.lines.entries = sorted[0].entries;
+    run.second.lines.entries = sorted[1].entries;
+    run.first.lines.text = std::move(sorted[0].text);
+    run.second.lines.text = std::move(sorted[1].text);
     state.ResumeTiming();
     MergeSides(run, first, second);
+    state.PauseTiming();
+    sorted[0].text = std::move(run.first.lines.text);
+    sorted[1].text = std::move(run.second.lines.text);
+    state.ResumeTiming();
   }
-  state.SetItemsProcessed(
-      static_cast<std::int64_t>(state.iterations() * (sorted[0].size() + sorted[1].size())));
+  state.SetItemsProcessed(static_cast<std::int64_t>(
+      state.iterations() * (sorted[0].entries.size() + sorted[1].entries.size())));
 }
 
-// The least a merge must pay: one visit to the text of every line in sorted order.
-void BM_WalkSorted(benchmark::State& state) {
-  std::vector<std::string_view> lines = SplitInput(0);
-  SortLines(lines);
-  for (auto _ : state) {
-    std::size_t sum = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (i + 32 < lines.size()) __builtin_prefetch(lines[i + 32].data());
-      sum += static_cast<unsigned char>(lines[i].empty() ? 0 : lines[i][0]);
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
-}
-
-void BM_DistinctOnly(benchmark::State& state) {
-  std::vector<std::string_view> lines = SplitInput(0);
-  SortLines(lines);
-  for (auto _ : state) {
-    std::size_t distinct = 0;
-    std::string_view previous;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (i + 32 < lines.size()) __builtin_prefetch(lines[i + 32].data());
-      if (i == 0 || lines[i] != previous) ++distinct;
-      previous = lines[i];
-    }
-    benchmark::DoNotOptimize(distinct);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
-}
-void BM_MergeNoWrite(benchmark::State& state) {
-  std::vector<std::string_view> sorted[2] = {SplitInput(0), SplitInput(1)};
-  for (auto& lines : sorted) SortLines(lines);
-  for (auto _ : state) {
-    std::size_t i = 0, j = 0, same = 0, bytes = 0;
-    const auto& a = sorted[0];
-    const auto& b = sorted[1];
-    while (i < a.size() && j < b.size()) {
-      if (i + 32 < a.size()) __builtin_prefetch(a[i + 32].data());
-      if (j + 32 < b.size()) __builtin_prefetch(b[j + 32].data());
-      const int order = CompareLines(a[i], b[j]);
-      if (order == 0) {
-        ++same;
-        bytes += a[i].size();
-        ++i;
-        ++j;
-      } else if (order < 0) {
-        bytes += a[i].size();
-        ++i;
-      } else {
-        bytes += b[j].size();
-        ++j;
-      }
-    }
-    benchmark::DoNotOptimize(same + bytes);
-  }
-}
-BENCHMARK(BM_MergeNoWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DistinctOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WalkSorted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Split)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitLineList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortLineList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
 
-bool ReadFile(const char* path, int which) {
-  if (platform::ReadWholeFile(path, gContent[which])) return false;
-  gText[which] = std::string_view(gContent[which].bytes.get(), gContent[which].size);
-  return true;
+bool ReadInput(const char* path, int which) {
+  gPath[which] = path;
+  return !platform::ReadWholeFile(path, gContent[which]).has_value();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (argc != 3 || !ReadFile(argv[1], 0) || !ReadFile(argv[2], 1)) {
+  if (argc != 3 || !ReadInput(argv[1], 0) || !ReadInput(argv[2], 1)) {
     std::fprintf(stderr, "usage: micro_benchmarks FIRST SECOND [--benchmark_...]\n");
     return 2;
   }

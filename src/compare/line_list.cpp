@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -67,6 +68,67 @@ const char* FindLineEnd(const char* p, const char* end) {
   return p;
 }
 
+// The largest text whose offsets and lengths the entries can hold (about 3.75 GiB).
+constexpr std::size_t kLargestText = (std::size_t{256 - kLongLineTag} << 24) - 1;
+
+// The end of the text: its first NUL byte, or the end of the buffer.
+const char* TextEnd(std::string_view text) {
+  const auto nul = static_cast<const char*>(std::memchr(text.data(), '\0', text.size()));
+  return nul != nullptr ? nul : text.data() + text.size();
+}
+
+// Calls take(begin, size) for every line of the text from begin to end, in file order.
+template <typename Take>
+void ForEachLine(const char* begin, const char* end, Take take) {
+  const char* p = begin;
+  while (p < end) {
+    const char* stop = FindLineEnd(p, end);
+    take(p, static_cast<std::size_t>(stop - p));
+    p = stop;
+    if (p < end && *p == '\r') ++p;
+    if (p < end && *p == '\n') ++p;
+  }
+}
+
+// Zeros the bytes of the 16 from count on.
+void ClearFrom(char* bytes, std::size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t low, high;
+    std::memcpy(&low, bytes, 8);
+    std::memcpy(&high, bytes + 8, 8);
+    const auto keep = [](std::size_t n) { return n >= 8 ? ~0ull : (1ull << (8 * n)) - 1; };
+    low &= keep(count);
+    high &= count > 8 ? keep(count - 8) : 0;
+    std::memcpy(bytes, &low, 8);
+    std::memcpy(bytes + 8, &high, 8);
+  } else {
+    std::memset(bytes + count, 0, 16 - count);
+  }
+}
+
+LineEntry MakeEntry(const char* line, std::size_t size, const char* text, const char* bufferEnd) {
+  LineEntry entry;
+  if (size <= kInlineLimit) {
+    if (bufferEnd - line >= 16) {
+      std::memcpy(entry.bytes, line, 16);
+      ClearFrom(entry.bytes, size);
+    } else {
+      std::memset(entry.bytes, 0, 16);
+      std::memcpy(entry.bytes, line, size);
+    }
+    entry.bytes[15] = static_cast<char>(size);
+    return entry;
+  }
+  const auto offset = static_cast<std::uint32_t>(line - text);
+  std::memcpy(entry.bytes, line, 8);
+  std::memcpy(entry.bytes + 8, &offset, 4);
+  entry.bytes[12] = static_cast<char>(size & 0xFF);
+  entry.bytes[13] = static_cast<char>((size >> 8) & 0xFF);
+  entry.bytes[14] = static_cast<char>((size >> 16) & 0xFF);
+  entry.bytes[15] = static_cast<char>(kLongLineTag + (size >> 24));
+  return entry;
+}
+
 }  // namespace
 
 int CompareLines(std::string_view a, std::string_view b) {
@@ -80,22 +142,28 @@ int CompareLines(std::string_view a, std::string_view b) {
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
-  if (text.empty()) return {};
-  const char* const begin = text.data();
-  const char* const nul = static_cast<const char*>(std::memchr(begin, '\0', text.size()));
-  const char* const end = nul != nullptr ? nul : begin + text.size();
-  if (begin == end) return {};
-  // Counting first lets the list be allocated once, at its final size: growing it would touch
-  // every page of it several times.
   std::vector<std::string_view> lines;
-  lines.reserve(CountLines(begin, end));
-  const char* p = begin;
-  while (p < end) {
-    const char* stop = FindLineEnd(p, end);
-    lines.emplace_back(p, static_cast<std::size_t>(stop - p));
-    p = stop;
-    if (p < end && *p == '\r') ++p;
-    if (p < end && *p == '\n') ++p;
-  }
+  if (text.empty()) return lines;
+  const char* const end = TextEnd(text);
+  if (end == text.data()) return lines;
+  lines.reserve(CountLines(text.data(), end));
+  ForEachLine(text.data(), end,
+              [&lines](const char* line, std::size_t size) { lines.emplace_back(line, size); });
   return lines;
+}
+
+void SplitLineList(LineList& list, std::size_t size) {
+  list.entries.clear();
+  if (size == 0) return;
+  if (size > kLargestText) throw std::bad_alloc();
+  const char* const text = list.text.get();
+  const char* const bufferEnd = text + size;
+  const char* const end = TextEnd(std::string_view(text, size));
+  if (end == text) return;
+  // Counting first lets the entries be allocated once, at their final size: growing them would
+  // touch every page several times.
+  list.entries.reserve(CountLines(text, end));
+  ForEachLine(text, end, [&](const char* line, std::size_t lineSize) {
+    list.entries.push_back(MakeEntry(line, lineSize, text, bufferEnd));
+  });
 }

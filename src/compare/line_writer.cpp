@@ -38,6 +38,15 @@ void LineWriter::open(std::string_view name) {
 }
 
 void LineWriter::writeLine(std::string_view line) {
+  if (line.size() + 2 < kWriterBufferSize - used) {
+    // The usual case, a line that fits with room to spare, in one copy.
+    char* const at = buffer.get() + used;
+    std::memcpy(at, line.data(), line.size());
+    at[line.size()] = '\r';
+    at[line.size() + 1] = '\n';
+    used += line.size() + 2;
+    return;
+  }
   Append(*this, line);
   Append(*this, "\r\n");
 }

@@ -10,8 +10,8 @@ void LoadSortedLines(InputSide& side, std::string_view name) {
   if (auto error = platform::ReadWholeFile(name, content)) {
     throw InputOpenFailure(platform::FullPath(name), *error);
   }
-  side.lines.lines = SplitLines(std::string_view(content.bytes.get(), content.size));
   side.lines.text = std::move(content.bytes);
+  SplitLineList(side.lines, content.size);
   if (side.lines.count() == 0) {
     PrintFixed("\"");
     PrintPassed(name);
@@ -21,5 +21,5 @@ void LoadSortedLines(InputSide& side, std::string_view name) {
     side.exhausted = true;
     return;
   }
-  SortLines(side.lines.lines);
+  SortLineList(side.lines);
 }
