@@ -2,7 +2,6 @@
 // not a file created or changed.
 #include <cctype>
 #include <chrono>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,13 +12,8 @@
 namespace {
 
 // A day at noon UTC: the same calendar day in every time zone.
-std::filesystem::file_time_type Noon(std::chrono::year_month_day day) {
-  const std::chrono::sys_seconds noon = std::chrono::sys_days(day) + std::chrono::hours(12);
-  return std::filesystem::file_time_type::clock::from_sys(noon);
-}
-
-void SetLastWrite(const std::string& path, std::chrono::year_month_day day) {
-  std::filesystem::last_write_time(path, Noon(day));
+FileTime Noon(std::chrono::year_month_day day) {
+  return std::chrono::sys_days(day) + std::chrono::hours(12);
 }
 
 struct RefusalCase {
@@ -67,8 +61,8 @@ class ArgumentRefused : public ProgramTest, public ::testing::WithParamInterface
       }
     }
     using namespace std::chrono;
-    SetLastWrite(PathOf("old.txt"), 1979y / December / 30);
-    SetLastWrite(PathOf("future.txt"), 2108y / January / 2);
+    SetLastWrite("old.txt", Noon(1979y / December / 30));
+    SetLastWrite("future.txt", Noon(2108y / January / 2));
   }
 
   const FolderContent kSetUp = {{"a.txt", "a\r\n"},
@@ -119,16 +113,17 @@ TEST_F(ArgumentTests, FileWrittenInTheRangePasses) {
   Write("a.txt", "a\r\n");
   Write("b.txt", "a\r\n");
   using namespace std::chrono;
-  SetLastWrite(PathOf("a.txt"), 1980y / January / 2);
-  SetLastWrite(PathOf("b.txt"), 2107y / December / 30);
-  ExpectRun(Run({"a.txt", "b.txt"}), 0, "", "");
-  ExpectFolder({{"a.txt", "a\r\n"},
-                {"b.txt", "a\r\n"},
-                {"a.duplicate.txt", ""},
-                {"a.difference.txt", ""},
-                {"b.duplicate.txt", ""},
-                {"b.difference.txt", ""},
-                {"a.samevalue.txt", "a\r\n"}});
+  SetLastWrite("a.txt", Noon(1980y / January / 2));
+  SetLastWrite("b.txt", Noon(2107y / December / 30));
+  const FolderContent expected = {{"a.txt", "a\r\n"},          {"b.txt", "a\r\n"},
+                                  {"a.duplicate.txt", ""},     {"a.difference.txt", ""},
+                                  {"b.duplicate.txt", ""},     {"b.difference.txt", ""},
+                                  {"a.samevalue.txt", "a\r\n"}};
+  const ProgramRun run = Run({"a.txt", "b.txt"});
+  ExpectRun(run, 0, Summary("a.txt", "b.txt", expected), "");
+  EXPECT_NE(run.out.find("\r\n1980/01/02 12:00 "), std::string::npos);
+  EXPECT_NE(run.out.find("\r\n2107/12/30 12:00 "), std::string::npos);
+  ExpectFolder(expected);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/banner_text.h"
 #include "support/expected_texts.h"
 #include "support/program_test.h"
 
@@ -22,15 +23,14 @@ TEST_F(CodePage, DoubleByteCharacterEndingInBackslashStaysWhole) {
   const std::string second = "a." + kHyo;
   Write(first, "x\r\n" + kHyo + "\r\n");
   Write(second, "");
-  ExpectRun(Run({first, second}, kShiftJisLocale), 0, "\"" + second + "\"" + kZeroLines + "\r\n",
-            "");
-  ExpectFolder({{first, "x\r\n" + kHyo + "\r\n"},
-                {second, ""},
-                {kHyo + ".duplicate.txt", ""},
-                {kHyo + ".difference.txt", "x\r\n" + kHyo + "\r\n"},
-                {"a.duplicate." + kHyo, ""},
-                {"a.difference." + kHyo, ""},
-                {kHyo + ".samevalue.txt", ""}});
+  const FolderContent expected = {
+      {first, "x\r\n" + kHyo + "\r\n"}, {second, ""},
+      {kHyo + ".duplicate.txt", ""},    {kHyo + ".difference.txt", "x\r\n" + kHyo + "\r\n"},
+      {"a.duplicate." + kHyo, ""},      {"a.difference." + kHyo, ""},
+      {kHyo + ".samevalue.txt", ""}};
+  ExpectRun(Run({first, second}, kShiftJisLocale), 0,
+            "\"" + second + "\"" + kZeroLines + "\r\n" + Summary(first, second, expected), "");
+  ExpectFolder(expected);
 }
 
 // ア (83 41) and ヂ (83 61) differ only in a second byte that looks like 'A' and 'a': lowering
@@ -40,14 +40,15 @@ TEST_F(CodePage, SecondBytesAreNoLetters) {
   const std::string second = "\x83\x61.txt";
   Write(first, "x\r\n");
   Write(second, "x\r\n");
-  ExpectRun(Run({first, second}, kShiftJisLocale), 0, "", "");
-  ExpectFolder({{first, "x\r\n"},
-                {second, "x\r\n"},
-                {"\x83\x41.duplicate.txt", ""},
-                {"\x83\x41.difference.txt", ""},
-                {"\x83\x61.duplicate.txt", ""},
-                {"\x83\x61.difference.txt", ""},
-                {"\x83\x41.samevalue.txt", "x\r\n"}});
+  const FolderContent expected = {{first, "x\r\n"},
+                                  {second, "x\r\n"},
+                                  {"\x83\x41.duplicate.txt", ""},
+                                  {"\x83\x41.difference.txt", ""},
+                                  {"\x83\x61.duplicate.txt", ""},
+                                  {"\x83\x61.difference.txt", ""},
+                                  {"\x83\x41.samevalue.txt", "x\r\n"}};
+  ExpectRun(Run({first, second}, kShiftJisLocale), 0, Summary(first, second, expected), "");
+  ExpectFolder(expected);
 }
 
 // The locale lowers the full-width Ａ (82 60) to ａ (82 81) as well, and so does the Windows file
@@ -66,8 +67,10 @@ struct CommandLineCase {
   const char* name;
   std::string tail;
   int exitCode;
-  std::string out;
-  std::vector<std::string> results;  // the five result names, in creation order, when it compared
+  std::string out;                     // before the summary or the banner
+  std::vector<std::string> arguments;  // the two file names, when it compared
+  std::vector<std::string> results;    // the five result names, in creation order, when it compared
+  bool banner = false;                 // the short banner
 };
 
 // Names the case in gtest's messages instead of dumping its bytes.
@@ -79,23 +82,27 @@ const std::vector<std::string> kBlankC = {"a b.duplicate.txt", "a b.difference.t
                                           "c.duplicate.txt", "c.difference.txt",
                                           "a b.samevalue.txt"};
 
+const std::vector<std::string> kABArguments = {"a.txt", "b.txt"};
+const std::vector<std::string> kBlankCArguments = {"a b.txt", "c.txt"};
+
 const CommandLineCase kCommandLines[] = {
-    {"QuotesHoldBlanks", "\"a b.txt\" \"c.txt\"", 0, "", kBlankC},
-    {"TouchingStretchesMakeOneArgument", "a\" \"b.txt c.txt", 0, "", kBlankC},
-    {"EmptyPairBeforeAnArgumentIsSkipped", "\"\"a.txt b.txt", 0, "", kAB},
-    {"EmptyPairAloneYieldsNoArgument", "a.txt \"\" b.txt", 0, "", kAB},
+    {"QuotesHoldBlanks", "\"a b.txt\" \"c.txt\"", 0, "", kBlankCArguments, kBlankC},
+    {"TouchingStretchesMakeOneArgument", "a\" \"b.txt c.txt", 0, "", kBlankCArguments, kBlankC},
+    {"EmptyPairBeforeAnArgumentIsSkipped", "\"\"a.txt b.txt", 0, "", kABArguments, kAB},
+    {"EmptyPairAloneYieldsNoArgument", "a.txt \"\" b.txt", 0, "", kABArguments, kAB},
     {"TabAndControlBytesAreBlanks",
      "\ta.txt\x01\x1F"
      "b.txt\t",
-     0, "", kAB},
-    {"LoneQuoteAtTheEndEndsTheList", "a.txt \"", 99, kSecondArgumentMissing + "\r\n", {}},
-    {"UnclosedQuoteRunsToTheEnd", "\"a.txt b.txt", 99, kFirstArgumentMissing + "\r\n", {}},
-    {"QuotedSwitchIsASwitch", "a.txt b.txt \"/?\"", 0, "", {}},
+     0, "", kABArguments, kAB},
+    {"LoneQuoteAtTheEndEndsTheList", "a.txt \"", 99, kSecondArgumentMissing + "\r\n", {}, {}},
+    {"UnclosedQuoteRunsToTheEnd", "\"a.txt b.txt", 99, kFirstArgumentMissing + "\r\n", {}, {}},
+    {"QuotedSwitchIsASwitch", "a.txt b.txt \"/?\"", 0, "", {}, {}, true},
     // No escape character: the backslash stays, and the quote after it closes the stretch.
     {"BackslashEscapesNothing",
      "\"sub\\\"a.txt b.txt",
      0,
      "",
+     {"sub\\a.txt", "b.txt"},
      {"sub\\a.duplicate.txt", "sub\\a.difference.txt", "b.duplicate.txt", "b.difference.txt",
       "sub\\a.samevalue.txt"}},
 };
@@ -110,7 +117,11 @@ TEST_P(CommandLine, SplitsByTheProgramsRules) {
   MakeFolder("sub");
   Write(JoinPath("sub", "a.txt"), "x\r\n");
 
-  ExpectRun(RunProgramWithCommandLine(folder, c.tail), c.exitCode, c.out, "");
+  std::string out = c.out;
+  // Every input holds the one line x: it is a same value, and nothing else is counted.
+  if (!c.arguments.empty()) out += CountedSummary(c.arguments[0], c.arguments[1], {0, 0, 1, 0, 0});
+  if (c.banner) out += ProgramBanner(BannerVariant::kShort);
+  ExpectRun(RunProgramWithCommandLine(folder, c.tail), c.exitCode, out, "");
 
   FolderContent top = inputs;
   top["sub/"] = "";

@@ -1,7 +1,7 @@
-// Comparisons that run to their end: which result files appear, where, and with what bytes.
+// Comparisons that run to their end: which result files appear, where, with what bytes, and the
+// summary that ends each run.
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "support/expected_texts.h"
 #include "support/program_test.h"
@@ -29,35 +29,39 @@ using CompareRuns = ProgramTest;
 TEST_F(CompareRuns, WritesTheFiveResultFiles) {
   Write("a.txt", kFruitA);
   Write("b.txt", kFruitB);
-  ExpectRun(Run({"a.txt", "b.txt"}), 0, "", "");
-  ExpectFolder({{"a.txt", kFruitA},
-                {"b.txt", kFruitB},
-                {"a.duplicate.txt", kFruitADuplicates},
-                {"a.difference.txt", kFruitADifferences},
-                {"b.duplicate.txt", kFruitBDuplicates},
-                {"b.difference.txt", kFruitBDifferences},
-                {"a.samevalue.txt", kFruitSameValues}});
+  const FolderContent expected = {{"a.txt", kFruitA},
+                                  {"b.txt", kFruitB},
+                                  {"a.duplicate.txt", kFruitADuplicates},
+                                  {"a.difference.txt", kFruitADifferences},
+                                  {"b.duplicate.txt", kFruitBDuplicates},
+                                  {"b.difference.txt", kFruitBDifferences},
+                                  {"a.samevalue.txt", kFruitSameValues}};
+  ExpectRun(Run({"a.txt", "b.txt"}), 0, Summary("a.txt", "b.txt", expected), "");
+  ExpectFolder(expected);
 }
 
 TEST_F(CompareRuns, SameValueFileIsNamedAfterTheFirstArgument) {
   Write("a.txt", kFruitA);
   Write("b.txt", kFruitB);
-  ExpectRun(Run({"b.txt", "a.txt"}), 0, "", "");
-  ExpectFolder({{"a.txt", kFruitA},
-                {"b.txt", kFruitB},
-                {"b.duplicate.txt", kFruitBDuplicates},
-                {"b.difference.txt", kFruitBDifferences},
-                {"a.duplicate.txt", kFruitADuplicates},
-                {"a.difference.txt", kFruitADifferences},
-                {"b.samevalue.txt", kFruitSameValues}});
+  const FolderContent expected = {{"a.txt", kFruitA},
+                                  {"b.txt", kFruitB},
+                                  {"b.duplicate.txt", kFruitBDuplicates},
+                                  {"b.difference.txt", kFruitBDifferences},
+                                  {"a.duplicate.txt", kFruitADuplicates},
+                                  {"a.difference.txt", kFruitADifferences},
+                                  {"b.samevalue.txt", kFruitSameValues}};
+  ExpectRun(Run({"b.txt", "a.txt"}), 0, Summary("b.txt", "a.txt", expected), "");
+  ExpectFolder(expected);
 }
 
 TEST_F(CompareRuns, ResultsLandBesideRelativeInputs) {
   MakeFolder("sub");
   MakeFolder("d.x");
-  Write(JoinPath("sub", "a.txt"), "x\r\ny\r\n");
-  Write(JoinPath("d.x", "data"), "y\r\nz\r\n");
-  ExpectRun(Run({JoinPath("sub", "a.txt"), JoinPath("d.x", "data")}), 0, "", "");
+  const std::string first = JoinPath("sub", "a.txt");
+  const std::string second = JoinPath("d.x", "data");
+  Write(first, "x\r\ny\r\n");
+  Write(second, "y\r\nz\r\n");
+  ExpectRun(Run({first, second}), 0, CountedSummary(first, second, {0, 1, 1, 0, 1}), "");
   ExpectFolder({{"sub/", ""}, {"d.x/", ""}});
   ExpectFolderHolds(PathOf("sub"), {{"a.txt", "x\r\ny\r\n"},
                                     {"a.duplicate.txt", ""},
@@ -76,68 +80,68 @@ TEST_F(CompareRuns, ExistingResultFilesAreReplaced) {
                            "b.difference.txt", "a.samevalue.txt"}) {
     Write(name, old);
   }
-  ExpectRun(Run({"a.txt", "b.txt"}), 0, "", "");
-  ExpectFolder({{"a.txt", "x\r\n"},
-                {"b.txt", "x\r\ny\r\n"},
-                {"a.duplicate.txt", ""},
-                {"a.difference.txt", ""},
-                {"b.duplicate.txt", ""},
-                {"b.difference.txt", "y\r\n"},
-                {"a.samevalue.txt", "x\r\n"}});
+  const FolderContent expected = {{"a.txt", "x\r\n"},          {"b.txt", "x\r\ny\r\n"},
+                                  {"a.duplicate.txt", ""},     {"a.difference.txt", ""},
+                                  {"b.duplicate.txt", ""},     {"b.difference.txt", "y\r\n"},
+                                  {"a.samevalue.txt", "x\r\n"}};
+  ExpectRun(Run({"a.txt", "b.txt"}), 0, Summary("a.txt", "b.txt", expected), "");
+  ExpectFolder(expected);
 }
 
 TEST_F(CompareRuns, EmptyFirstInputIsReportedAndCompared) {
   Write("e.txt", "");
   Write("b.txt", "q\nq\np");
-  ExpectRun(Run({"e.txt", "b.txt"}), 0, ZeroLinesLine("e.txt"), "");
-  ExpectFolder({{"e.txt", ""},
-                {"b.txt", "q\nq\np"},
-                {"e.duplicate.txt", ""},
-                {"e.difference.txt", ""},
-                {"b.duplicate.txt", "q\r\n"},
-                {"b.difference.txt", "p\r\nq\r\n"},
-                {"e.samevalue.txt", ""}});
+  const FolderContent expected = {{"e.txt", ""},
+                                  {"b.txt", "q\nq\np"},
+                                  {"e.duplicate.txt", ""},
+                                  {"e.difference.txt", ""},
+                                  {"b.duplicate.txt", "q\r\n"},
+                                  {"b.difference.txt", "p\r\nq\r\n"},
+                                  {"e.samevalue.txt", ""}};
+  ExpectRun(Run({"e.txt", "b.txt"}), 0,
+            ZeroLinesLine("e.txt") + Summary("e.txt", "b.txt", expected), "");
+  ExpectFolder(expected);
 }
 
 TEST_F(CompareRuns, BothInputsEmpty) {
   Write("a.txt", "");
   Write("b.txt", std::string("\0not read\r\n", 11));  // the text ends at its first NUL
-  ExpectRun(Run({"a.txt", "b.txt"}), 0, ZeroLinesLine("a.txt") + ZeroLinesLine("b.txt"), "");
-  ExpectFolder({{"a.txt", ""},
-                {"b.txt", std::string("\0not read\r\n", 11)},
-                {"a.duplicate.txt", ""},
-                {"a.difference.txt", ""},
-                {"b.duplicate.txt", ""},
-                {"b.difference.txt", ""},
-                {"a.samevalue.txt", ""}});
+  const FolderContent expected = {
+      {"a.txt", ""},           {"b.txt", std::string("\0not read\r\n", 11)},
+      {"a.duplicate.txt", ""}, {"a.difference.txt", ""},
+      {"b.duplicate.txt", ""}, {"b.difference.txt", ""},
+      {"a.samevalue.txt", ""}};
+  ExpectRun(Run({"a.txt", "b.txt"}), 0,
+            ZeroLinesLine("a.txt") + ZeroLinesLine("b.txt") + Summary("a.txt", "b.txt", expected),
+            "");
+  ExpectFolder(expected);
 }
 
 TEST_F(CompareRuns, ArgumentsAfterTheSecondAreIgnored) {
   Write("a.txt", "x\r\n");
   Write("b.txt", "y\r\n");
   Write("c.txt", "c\r\n");
-  ExpectRun(Run({"a.txt", "b.txt", "c.txt"}), 0, "", "");
-  ExpectFolder({{"a.txt", "x\r\n"},
-                {"b.txt", "y\r\n"},
-                {"c.txt", "c\r\n"},
-                {"a.duplicate.txt", ""},
-                {"a.difference.txt", "x\r\n"},
-                {"b.duplicate.txt", ""},
-                {"b.difference.txt", "y\r\n"},
-                {"a.samevalue.txt", ""}});
+  const FolderContent expected = {{"a.txt", "x\r\n"},
+                                  {"b.txt", "y\r\n"},
+                                  {"c.txt", "c\r\n"},
+                                  {"a.duplicate.txt", ""},
+                                  {"a.difference.txt", "x\r\n"},
+                                  {"b.duplicate.txt", ""},
+                                  {"b.difference.txt", "y\r\n"},
+                                  {"a.samevalue.txt", ""}};
+  ExpectRun(Run({"a.txt", "b.txt", "c.txt"}), 0, Summary("a.txt", "b.txt", expected), "");
+  ExpectFolder(expected);
 }
 
 TEST_F(CompareRuns, HelpBeforeAnotherArgumentIsAFileName) {
   Write("help", "h\r\nb\r\n");
   Write("b.txt", "b\r\n");
-  ExpectRun(Run({"help", "b.txt"}), 0, "", "");
-  ExpectFolder({{"help", "h\r\nb\r\n"},
-                {"b.txt", "b\r\n"},
-                {"help.duplicate", ""},
-                {"help.difference", "h\r\n"},
-                {"b.duplicate.txt", ""},
-                {"b.difference.txt", ""},
-                {"help.samevalue", "b\r\n"}});
+  const FolderContent expected = {{"help", "h\r\nb\r\n"},     {"b.txt", "b\r\n"},
+                                  {"help.duplicate", ""},     {"help.difference", "h\r\n"},
+                                  {"b.duplicate.txt", ""},    {"b.difference.txt", ""},
+                                  {"help.samevalue", "b\r\n"}};
+  ExpectRun(Run({"help", "b.txt"}), 0, Summary("help", "b.txt", expected), "");
+  ExpectFolder(expected);
 }
 
 // How lines are cut, ordered and told apart, through the five files of one run each.
@@ -178,14 +182,15 @@ TEST_P(Merge, FillsTheFiveFiles) {
   const MergeCase& c = GetParam();
   Write("a.txt", c.first);
   Write("b.txt", c.second);
-  ExpectRun(Run({"a.txt", "b.txt"}), 0, "", "");
-  ExpectFolder({{"a.txt", c.first},
-                {"b.txt", c.second},
-                {"a.duplicate.txt", c.firstDuplicates},
-                {"a.difference.txt", c.firstDifferences},
-                {"b.duplicate.txt", c.secondDuplicates},
-                {"b.difference.txt", c.secondDifferences},
-                {"a.samevalue.txt", c.sameValues}});
+  const FolderContent expected = {{"a.txt", c.first},
+                                  {"b.txt", c.second},
+                                  {"a.duplicate.txt", c.firstDuplicates},
+                                  {"a.difference.txt", c.firstDifferences},
+                                  {"b.duplicate.txt", c.secondDuplicates},
+                                  {"b.difference.txt", c.secondDifferences},
+                                  {"a.samevalue.txt", c.sameValues}};
+  ExpectRun(Run({"a.txt", "b.txt"}), 0, Summary("a.txt", "b.txt", expected), "");
+  ExpectFolder(expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, Merge, ::testing::ValuesIn(kMergeCases),
@@ -218,66 +223,28 @@ TEST_P(ResultNames, MarkerBeforeTheExtension) {
   if (c.nativeOnly && kOnWindows) GTEST_SKIP() << "Windows cannot hold a name ending in a dot";
   Write(c.argument, "x\r\ny\r\n");
   Write("other.txt", "y\r\nz\r\n");
-  ExpectRun(Run({c.argument, "other.txt"}), 0, "", "");
-  ExpectFolder({{c.argument, "x\r\ny\r\n"},
-                {"other.txt", "y\r\nz\r\n"},
-                {c.duplicates, ""},
-                {c.differences, "x\r\n"},
-                {"other.duplicate.txt", ""},
-                {"other.difference.txt", "z\r\n"},
-                {c.sameValues, "y\r\n"}});
+  const FolderContent expected = {{c.argument, "x\r\ny\r\n"},  {"other.txt", "y\r\nz\r\n"},
+                                  {c.duplicates, ""},          {c.differences, "x\r\n"},
+                                  {"other.duplicate.txt", ""}, {"other.difference.txt", "z\r\n"},
+                                  {c.sameValues, "y\r\n"}};
+  ExpectRun(Run({c.argument, "other.txt"}), 0, Summary(c.argument, "other.txt", expected), "");
+  ExpectFolder(expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ResultNames, ::testing::ValuesIn(kNamingCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Help switches anywhere, and no argument at all, lead away from comparing; the banner's lines
-// are not written yet, so such a run prints nothing.
-const std::vector<std::string> kNotComparing[] = {
-    {},
-    {"help"},
-    {"HeLp"},
-    {"/?"},
-    {"-?"},
-    {"+?"},
-    {"?"},
-    {"??"},
-    {"??x"},
-    {"/??"},
-    {"-???"},
-    {"+??x"},
-    {"/HELP"},
-    {"-Help"},
-    {"+help"},
-    {"a.txt", "b.txt", "/?"},
-    {"a.txt", "-??", "b.txt"},
-};
-
-TEST_F(CompareRuns, SwitchesAndNoArgumentsCompareNothing) {
-  Write("a.txt", "x\r\n");
-  Write("b.txt", "y\r\n");
-  for (const std::vector<std::string>& arguments : kNotComparing) {
-    std::string shown;
-    for (const std::string& argument : arguments) shown += " " + argument;
-    SCOPED_TRACE("arguments:" + shown);
-    ExpectRun(Run(arguments), 0, "", "");
-    ExpectFolder({{"a.txt", "x\r\n"}, {"b.txt", "y\r\n"}});
-  }
-}
 
 TEST_F(CompareRuns, LookalikesOfSwitchesAreNoSwitches) {
   Write("a.txt", "x\r\n");
   Write("b.txt", "x\r\n");
   for (const char* third : {"/?x", "-h", "--help", "/help2", "help.txt", "/ ?", "x?"}) {
     SCOPED_TRACE(std::string("third argument: ") + third);
-    ExpectRun(Run({"a.txt", "b.txt", third}), 0, "", "");
-    ExpectFolder({{"a.txt", "x\r\n"},
-                  {"b.txt", "x\r\n"},
-                  {"a.duplicate.txt", ""},
-                  {"a.difference.txt", ""},
-                  {"b.duplicate.txt", ""},
-                  {"b.difference.txt", ""},
-                  {"a.samevalue.txt", "x\r\n"}});
+    const FolderContent expected = {{"a.txt", "x\r\n"},          {"b.txt", "x\r\n"},
+                                    {"a.duplicate.txt", ""},     {"a.difference.txt", ""},
+                                    {"b.duplicate.txt", ""},     {"b.difference.txt", ""},
+                                    {"a.samevalue.txt", "x\r\n"}};
+    ExpectRun(Run({"a.txt", "b.txt", third}), 0, Summary("a.txt", "b.txt", expected), "");
+    ExpectFolder(expected);
   }
 }
 
@@ -285,14 +252,12 @@ TEST_F(CompareRuns, NamesDifferingInCaseAreDifferentFilesOnPosix) {
   if (kOnWindows) GTEST_SKIP() << "Windows file names ignore case";
   Write("a.txt", "x\r\n");
   Write("A.TXT", "y\r\n");
-  ExpectRun(Run({"a.txt", "A.TXT"}), 0, "", "");
-  ExpectFolder({{"a.txt", "x\r\n"},
-                {"A.TXT", "y\r\n"},
-                {"a.duplicate.txt", ""},
-                {"a.difference.txt", "x\r\n"},
-                {"A.duplicate.TXT", ""},
-                {"A.difference.TXT", "y\r\n"},
-                {"a.samevalue.txt", ""}});
+  const FolderContent expected = {{"a.txt", "x\r\n"},      {"A.TXT", "y\r\n"},
+                                  {"a.duplicate.txt", ""}, {"a.difference.txt", "x\r\n"},
+                                  {"A.duplicate.TXT", ""}, {"A.difference.TXT", "y\r\n"},
+                                  {"a.samevalue.txt", ""}};
+  ExpectRun(Run({"a.txt", "A.TXT"}), 0, Summary("a.txt", "A.TXT", expected), "");
+  ExpectFolder(expected);
 }
 
 }  // namespace

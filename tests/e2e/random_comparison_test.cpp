@@ -121,14 +121,15 @@ TEST_F(RandomComparison, MatchesTheModel) {
     if (ModelLines(first).empty()) out += ZeroLinesLine("a.txt");
     if (ModelLines(second).empty()) out += ZeroLinesLine("b.txt");
 
-    ExpectRun(Run({"a.txt", "b.txt"}), 0, out, "");
-    ExpectFolder({{"a.txt", first},
-                  {"b.txt", second},
-                  {"a.duplicate.txt", model.duplicates[0]},
-                  {"a.difference.txt", model.differences[0]},
-                  {"b.duplicate.txt", model.duplicates[1]},
-                  {"b.difference.txt", model.differences[1]},
-                  {"a.samevalue.txt", model.sameValues}});
+    const FolderContent expected = {{"a.txt", first},
+                                    {"b.txt", second},
+                                    {"a.duplicate.txt", model.duplicates[0]},
+                                    {"a.difference.txt", model.differences[0]},
+                                    {"b.duplicate.txt", model.duplicates[1]},
+                                    {"b.difference.txt", model.differences[1]},
+                                    {"a.samevalue.txt", model.sameValues}};
+    ExpectRun(Run({"a.txt", "b.txt"}), 0, out + Summary("a.txt", "b.txt", expected), "");
+    ExpectFolder(expected);
     if (HasFailure()) break;  // one pair in detail says more than forty
   }
 }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -18,8 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "support/file_setup.h"
 #include "support/shown_bytes.h"
 #include "support/spawn.h"
+#include "support/summary_text.h"
 
 #ifdef _WIN32
 inline constexpr bool kOnWindows = true;
@@ -28,6 +32,32 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr bool kOnWindows = false;
 inline constexpr char kPathSeparator = '/';
 #endif
+
+// Every file that Write makes was last written at this moment, so that the summary's time stamps
+// are known. ctest runs the suite with TZ=UTC, where it shows as 2021/03/04 05:06: the seconds
+// and their fraction are dropped.
+inline const FileTime kWrittenAt = std::chrono::sys_days(std::chrono::year(2021) / 3 / 4) +
+                                   std::chrono::hours(5) + std::chrono::minutes(6) +
+                                   std::chrono::milliseconds(59999);
+inline const std::string kWrittenStamp = "2021/03/04 05:06";
+
+// The thousands separator of the summary in ctest's runs: the native program runs with LC_ALL=C,
+// which groups no digits; Wine runs in the Japanese locale, whose separator is a comma.
+inline const std::optional<char> kSummarySeparator =
+    kOnWindows ? std::optional<char>(',') : std::nullopt;
+
+// The time stamp that the summary shows for a time when local time is UTC.
+inline std::string UtcStamp(FileTime time) {
+  using namespace std::chrono;
+  const sys_days day = floor<days>(time);
+  const year_month_day date(day);
+  const hh_mm_ss clock(floor<seconds>(time - day));
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d/%02u/%02u %02d:%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()));
+  return text;
+}
 
 inline std::string JoinPath(const std::string& folder, std::string_view name) {
   return folder + kPathSeparator + std::string(name);
@@ -132,8 +162,21 @@ class ProgramTest : public ::testing::Test {
   }
 
   std::string PathOf(std::string_view name) const { return JoinPath(folder, name); }
-  void Write(std::string_view name, std::string_view bytes) const {
+
+  // The file gets the time kWrittenAt; the summary helpers below remember its size and time.
+  void Write(const std::string& name, std::string_view bytes) {
     WriteFileBytes(PathOf(name), bytes);
+    SetLastWriteTime(PathOf(name), kWrittenAt);
+    written[name] = {kWrittenStamp, bytes.size()};
+  }
+  void WriteOfSize(const std::string& name, std::uint64_t size) {
+    MakeFileOfSize(PathOf(name), size);
+    SetLastWriteTime(PathOf(name), kWrittenAt);
+    written[name] = {kWrittenStamp, size};
+  }
+  void SetLastWrite(const std::string& name, FileTime time) {
+    SetLastWriteTime(PathOf(name), time);
+    written.at(name).stamp = UtcStamp(time);
   }
   // For ASCII names only; see WriteFileBytes.
   void MakeFolder(std::string_view name) const { std::filesystem::create_directory(PathOf(name)); }
@@ -143,6 +186,55 @@ class ProgramTest : public ::testing::Test {
   }
   void ExpectFolder(const FolderContent& expected) const { ExpectFolderHolds(folder, expected); }
 
+  // The full path that the program shows for an argument, which the tests give as a name
+  // relative to the folder or as a full path.
+  std::string FullPathOf(const std::string& argument) const {
+    const bool full = kOnWindows ? argument.size() > 1 && argument[1] == ':' : argument[0] == '/';
+    return full ? argument : PathOf(argument);
+  }
+
+  // The summary that must end a comparison of two inputs made by Write.
+  std::string CountedSummary(const std::string& first, const std::string& second,
+                             const SummaryCounts& counts) const {
+    return SummaryText(InputOf(first), InputOf(second), counts, kSummarySeparator);
+  }
+
+  // The same, with the counts taken from the result files that the test expects in the folder:
+  // one line for each CR LF.
+  std::string Summary(const std::string& first, const std::string& second,
+                      const FolderContent& results) const {
+    const auto lines = [&results](const std::string& argument, std::string_view marker) {
+      const auto found = results.find(ResultName(argument, marker));
+      if (found == results.end()) {
+        throw std::logic_error("no result file " + ShownBytes(ResultName(argument, marker)));
+      }
+      std::uint64_t count = 0;
+      for (std::size_t at = found->second.find("\r\n"); at != std::string::npos;
+           at = found->second.find("\r\n", at + 2)) {
+        ++count;
+      }
+      return count;
+    };
+    return CountedSummary(
+        first, second,
+        {lines(first, ".duplicate"), lines(first, ".difference"), lines(first, ".samevalue"),
+         lines(second, ".duplicate"), lines(second, ".difference")});
+  }
+
   std::string root;    // private to the test; the program's captured output lands here
   std::string folder;  // the program's current directory
+
+ private:
+  struct WrittenFile {
+    std::string stamp;
+    std::uint64_t size = 0;
+  };
+
+  SummaryInput InputOf(const std::string& argument) const {
+    const auto found = written.find(argument);
+    if (found == written.end()) throw std::logic_error("no file written as " + argument);
+    return {argument, FullPathOf(argument), found->second.stamp, found->second.size};
+  }
+
+  std::map<std::string, WrittenFile> written;  // by the name that Write was given
 };

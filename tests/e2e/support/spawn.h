@@ -28,6 +28,11 @@ inline std::string ProgramFileName() {
 ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
                       const Environment& extra = {});
 
+// Runs the program file at programPath (a copy under another name, say) with a command line that
+// calls it invokedAs, so that a test can tell which of the two the program takes its name from.
+ProgramRun RunProgramFile(const std::string& programPath, const std::string& invokedAs,
+                          const std::string& folder, const std::vector<std::string>& arguments);
+
 #ifdef _WIN32
 // Runs the program with this exact command line after the quoted program path and one blank, so
 // that the program's own splitting of GetCommandLineA is what decides the arguments.

@@ -61,14 +61,16 @@ std::string ProgramPath() {
   return std::filesystem::absolute(program).string();
 }
 
-ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
-                      const Environment& extra) {
-  const std::string program = ProgramPath();
+namespace {
+
+ProgramRun Spawn(const std::string& program, const std::string& invokedAs,
+                 const std::string& folder, const std::vector<std::string>& arguments,
+                 const Environment& extra) {
   const std::string parent = std::filesystem::path(folder).parent_path().string();
   const std::string outPath = parent + "/linemate-e2e.stdout";
   const std::string errPath = parent + "/linemate-e2e.stderr";
 
-  std::vector<std::string> argv{program};
+  std::vector<std::string> argv{invokedAs};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = ChildEnvironment(extra);
   std::vector<char*> argvPointers = NullTerminated(argv);
@@ -101,4 +103,17 @@ ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>&
   run.out = ReadCapture(outPath);
   run.err = ReadCapture(errPath);
   return run;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
+                      const Environment& extra) {
+  const std::string program = ProgramPath();
+  return Spawn(program, program, folder, arguments, extra);
+}
+
+ProgramRun RunProgramFile(const std::string& programPath, const std::string& invokedAs,
+                          const std::string& folder, const std::vector<std::string>& arguments) {
+  return Spawn(programPath, invokedAs, folder, arguments, {});
 }

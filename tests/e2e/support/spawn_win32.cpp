@@ -67,8 +67,9 @@ std::string ParentOf(const std::string& folder) {
   return folder.substr(0, last);
 }
 
-ProgramRun Start(const std::string& folder, const std::string& commandLine,
-                 const Environment& extra) {
+// application names the file to start; empty, the command line's first token does.
+ProgramRun Start(const std::string& application, const std::string& folder,
+                 const std::string& commandLine, const Environment& extra) {
   const std::string parent = ParentOf(folder);
   const std::string outPath = parent + "\\linemate-e2e.stdout";
   const std::string errPath = parent + "\\linemate-e2e.stderr";
@@ -86,9 +87,9 @@ ProgramRun Start(const std::string& folder, const std::string& commandLine,
     std::string line = commandLine;  // CreateProcessA may write into its command line
     std::string environment = extra.empty() ? std::string() : EnvironmentBlock(extra);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
-                        extra.empty() ? nullptr : environment.data(), folder.c_str(), &startup,
-                        &process)) {
+    if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), line.data(), nullptr,
+                        nullptr, TRUE, 0, extra.empty() ? nullptr : environment.data(),
+                        folder.c_str(), &startup, &process)) {
       throw SystemFailure("starting " + commandLine);
     }
     const Handle thread{process.hThread};
@@ -145,9 +146,19 @@ ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>&
     line += ' ';
     line += HoldsBlank(argument) ? Quoted(argument) : argument;
   }
-  return Start(folder, line, extra);
+  return Start("", folder, line, extra);
+}
+
+ProgramRun RunProgramFile(const std::string& programPath, const std::string& invokedAs,
+                          const std::string& folder, const std::vector<std::string>& arguments) {
+  std::string line = Quoted(invokedAs);
+  for (const std::string& argument : arguments) {
+    line += ' ';
+    line += HoldsBlank(argument) ? Quoted(argument) : argument;
+  }
+  return Start(programPath, folder, line, {});
 }
 
 ProgramRun RunProgramWithCommandLine(const std::string& folder, const std::string& tail) {
-  return Start(folder, Quoted(ProgramPath()) + " " + tail, {});
+  return Start("", folder, Quoted(ProgramPath()) + " " + tail, {});
 }
