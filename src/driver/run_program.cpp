@@ -12,7 +12,6 @@
 #include "driver/run_failure.h"
 #include "driver/switch_scanner.h"
 #include "report/write_summary.h"
-#include "report/write_summary.h"
 
 namespace {
 
