@@ -3,7 +3,7 @@
 namespace {
 
 // The sorted order sends the merge all over the text: asking for a line's bytes this many lines
-// before they are needed hides the wait for memory behind the work on the lines in between.
+// before they are needed hides part of the wait for memory behind the work in between.
 constexpr std::size_t kPrefetchDistance = 32;
 
 }  // namespace
@@ -14,11 +14,27 @@ void AdvanceLine(InputSide& side) {
     side.exhausted = true;
     return;
   }
-  if (side.nextIndex + kPrefetchDistance < side.lines.count()) {
-    __builtin_prefetch(side.lines.line(side.nextIndex + kPrefetchDistance).data());
+  const std::size_t ahead = side.nextIndex + kPrefetchDistance;
+  if (ahead < side.lines.count() && !IsInline(side.lines.entries[ahead])) {
+    // Both ends: a long line often spans two cache lines.
+    const std::string_view line = side.lines.line(ahead);
+    __builtin_prefetch(line.data());
+    __builtin_prefetch(line.data() + line.size() - 1);
   }
   side.current = side.lines.line(side.nextIndex);
   ++side.nextIndex;
+}
+
+namespace {
+
+const LineEntry& CurrentEntry(const InputSide& side) {
+  return side.lines.entries[side.nextIndex - 1];
+}
+
+}  // namespace
+
+int CompareCurrentLines(const InputSide& a, const InputSide& b) {
+  return CompareEntryLines(CurrentEntry(a), CurrentEntry(b), a.current, b.current);
 }
 
 void NextDistinctLine(InputSide& side) {
@@ -30,11 +46,14 @@ void NextDistinctLine(InputSide& side) {
     return;
   }
   side.previous = side.current;
-  do {
+  const LineEntry& previous = CurrentEntry(side);
+  while (true) {
     AdvanceLine(side);
-    if (!side.exhausted && side.current == side.previous) {
-      side.duplicateWriter.writeLine(side.current);
-      ++side.duplicateCount;
+    if (side.exhausted ||
+        !SameEntryLines(CurrentEntry(side), previous, side.current, side.previous)) {
+      return;
     }
-  } while (!side.exhausted && side.current == side.previous);
+    side.duplicateWriter.writeLine(side.current);
+    ++side.duplicateCount;
+  }
 }

@@ -23,6 +23,9 @@ struct InputSide {
 // Takes the next line of the list into current, or marks the side exhausted.
 void AdvanceLine(InputSide& side);
 
+// CompareLines of the current lines of two sides that are not exhausted.
+int CompareCurrentLines(const InputSide& a, const InputSide& b);
+
 // Moves current to the next different line, writing the further copies of the old one to the
 // side's duplicates file.
 void NextDistinctLine(InputSide& side);

@@ -56,16 +56,25 @@ std::size_t CountLines(const char* begin, const char* end) {
   return ends + (last != '\n' && last != '\r' ? 1 : 0);
 }
 
-// The first CR or LF at or after p, or end.
-const char* FindLineEnd(const char* p, const char* end) {
-  while (end - p >= 8) {
-    const std::uint64_t word = LoadWord(p);
-    const std::uint64_t hits = LittleEndian(BytesEqual(word, '\n') | BytesEqual(word, '\r'));
-    if (hits != 0) return p + std::countr_zero(hits) / 8;
-    p += 8;
+// Bit i set where byte i of the 8 at p is CR or LF.
+std::uint64_t EndBits(const char* p) {
+  const std::uint64_t word = LittleEndian(LoadWord(p));
+  const std::uint64_t marks = (BytesEqual(word, '\n') | BytesEqual(word, '\r')) >> 7;
+  // Gathers the low bit of every byte into the top byte, the first byte lowest.
+  return (marks * 0x0102040810204080ull) >> 56;
+}
+
+// Bit i set where byte i of the 64 at block is CR or LF; none at end or beyond.
+std::uint64_t BlockEndBits(const char* block, const char* end) {
+  std::uint64_t bits = 0;
+  if (end - block >= 64) {
+    for (int i = 0; i < 8; ++i) bits |= EndBits(block + 8 * i) << (8 * i);
+    return bits;
   }
-  while (p < end && *p != '\r' && *p != '\n') ++p;
-  return p;
+  for (int i = 0; block + i < end; ++i) {
+    if (block[i] == '\r' || block[i] == '\n') bits |= 1ull << i;
+  }
+  return bits;
 }
 
 // The largest text whose offsets and lengths the entries can hold (about 3.75 GiB).
@@ -77,17 +86,21 @@ const char* TextEnd(std::string_view text) {
   return nul != nullptr ? nul : text.data() + text.size();
 }
 
-// Calls take(begin, size) for every line of the text from begin to end, in file order.
+// Calls take(begin, size) for every line of the text from begin to end, in file order. The line
+// ends of 64 bytes at a time are found as one mask, so that a line costs one step of its loop.
 template <typename Take>
 void ForEachLine(const char* begin, const char* end, Take take) {
-  const char* p = begin;
-  while (p < end) {
-    const char* stop = FindLineEnd(p, end);
-    take(p, static_cast<std::size_t>(stop - p));
-    p = stop;
-    if (p < end && *p == '\r') ++p;
-    if (p < end && *p == '\n') ++p;
+  const char* start = begin;
+  for (const char* block = begin; block < end; block += 64) {
+    for (std::uint64_t bits = BlockEndBits(block, end); bits != 0; bits &= bits - 1) {
+      const char* const stop = block + std::countr_zero(bits);
+      if (stop < start) continue;  // the LF of a CR LF, taken with its CR
+      take(start, static_cast<std::size_t>(stop - start));
+      start = stop + 1;
+      if (*stop == '\r' && start < end && *start == '\n') ++start;
+    }
   }
+  if (start < end) take(start, static_cast<std::size_t>(end - start));
 }
 
 // Zeros the bytes of the 16 from count on.

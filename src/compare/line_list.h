@@ -1,6 +1,7 @@
 // The lines of one input file, held as entries of 16 bytes beside the file's own bytes.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,6 +43,43 @@ inline std::size_t LongLineLength(const LineEntry& entry) {
 inline std::string_view EntryLine(const LineEntry& entry, const char* text) {
   if (IsInline(entry)) return {entry.bytes, static_cast<std::size_t>(entry.bytes[15])};
   return {text + LongLineOffset(entry), LongLineLength(entry)};
+}
+
+// The 8 bytes at p as a number, the first byte highest: numbers then order as the bytes do.
+inline std::uint64_t BigEndianWord(const char* p) {
+  std::uint64_t value;
+  std::memcpy(&value, p, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    value = ((value & 0x00000000FFFFFFFFull) << 32) | ((value & 0xFFFFFFFF00000000ull) >> 32);
+    value = ((value & 0x0000FFFF0000FFFFull) << 16) | ((value & 0xFFFF0000FFFF0000ull) >> 16);
+    value = ((value & 0x00FF00FF00FF00FFull) << 8) | ((value & 0xFF00FF00FF00FF00ull) >> 8);
+  }
+  return value;
+}
+
+// Whether the lines of two entries are equal; lineA and lineB are their lines. Two short lines are
+// equal exactly when their entries are, zero padding and length included.
+inline bool SameEntryLines(const LineEntry& a, const LineEntry& b, std::string_view lineA,
+                           std::string_view lineB) {
+  if (IsInline(a) && IsInline(b)) return std::memcmp(a.bytes, b.bytes, 16) == 0;
+  return std::memcmp(a.bytes, b.bytes, 8) == 0 && lineA == lineB;
+}
+
+int CompareLines(std::string_view a, std::string_view b);
+
+// CompareLines of the lines of two entries, mostly decided by the entries alone.
+inline int CompareEntryLines(const LineEntry& a, const LineEntry& b, std::string_view lineA,
+                             std::string_view lineB) {
+  const std::uint64_t headA = BigEndianWord(a.bytes);
+  const std::uint64_t headB = BigEndianWord(b.bytes);
+  if (headA != headB) return headA < headB ? -1 : 1;
+  if (IsInline(a) && IsInline(b)) {
+    // Zero padding sorts a shorter line first; the length byte at the end only breaks no tie.
+    const std::uint64_t tailA = BigEndianWord(a.bytes + 8);
+    const std::uint64_t tailB = BigEndianWord(b.bytes + 8);
+    return tailA < tailB ? -1 : (tailA > tailB ? 1 : 0);
+  }
+  return CompareLines(lineA, lineB);
 }
 
 struct LineList {

@@ -43,7 +43,7 @@ void MergeSides(ComparisonRun& run, std::string_view firstArgument,
     } else if (second.exhausted) {
       Classify(first, first.differenceWriter, first.differenceCount);
     } else {
-      const int order = CompareLines(first.current, second.current);
+      const int order = CompareCurrentLines(first, second);
       if (order == 0) {
         run.sameValueWriter.writeLine(first.current);
         ++run.sameValueCount;

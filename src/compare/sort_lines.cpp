@@ -1,9 +1,11 @@
 #include "compare/sort_lines.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "compare/line_list.h"
 
@@ -15,18 +17,19 @@
 
 namespace {
 
-// Below this many lines an insertion sort on the keys beats another radix pass.
-constexpr std::size_t kInsertionLimit = 24;
+// Below this many lines an insertion sort on the keys beats everything else, and below the
+// second a comparison sort beats a radix pass, whose cost begins with its 256 buckets.
+constexpr std::size_t kInsertionLimit = 16;
+constexpr std::size_t kComparisonLimit = 64;
+// From this many lines on, two bytes are distributed per round trip through the scratch.
+constexpr std::size_t kTwoByteMinimum = 1 << 15;
 // How far ahead of its use the text of a long line is asked for when keys are loaded.
 constexpr std::size_t kPrefetchDistance = 16;
 
 std::uint64_t FromBigEndian(std::uint64_t value) {
-  if constexpr (std::endian::native == std::endian::little) {
-    value = ((value & 0x00000000FFFFFFFFull) << 32) | ((value & 0xFFFFFFFF00000000ull) >> 32);
-    value = ((value & 0x0000FFFF0000FFFFull) << 16) | ((value & 0xFFFF0000FFFF0000ull) >> 16);
-    value = ((value & 0x00FF00FF00FF00FFull) << 8) | ((value & 0xFF00FF00FF00FF00ull) >> 8);
-  }
-  return value;
+  char bytes[8];
+  std::memcpy(bytes, &value, 8);
+  return BigEndianWord(bytes);
 }
 
 std::uint64_t Head(const LineEntry& entry) {
@@ -132,6 +135,59 @@ void SortDeeper(LineEntry* entries, std::size_t count, std::size_t depth,
   for (std::size_t i = 0; i < count; ++i) SetHead(entries[i], shared);
 }
 
+// Distributes lines that share their first depth + byteIndex bytes by the next two bytes: out to
+// the scratch by the first of them, counting the pairs on the way, and back by the second. Each
+// entry crosses memory twice for two bytes, where a byte at a time would read it five times. sizes
+// counts the first byte; byteIndex is at most 6, so that both bytes stand in the key.
+template <typename Text>
+void SortTwoBytes(LineEntry* entries, std::size_t count, std::size_t depth, int byteIndex,
+                  const std::size_t (&sizes)[256], const SortContext<Text>& context) {
+  const int shift = 56 - 8 * byteIndex;
+  std::vector<std::uint32_t> pairs(256 * 256);
+  std::size_t next[256];
+  std::size_t offset = 0;
+  for (int b = 0; b < 256; ++b) {
+    next[b] = offset;
+    offset += sizes[b];
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t key = Head(entries[i]);
+    context.scratch[next[(key >> shift) & 0xFF]++] = entries[i];
+    ++pairs[(key >> (shift - 8)) & 0xFFFF];
+  }
+
+  std::size_t start = 0;
+  for (int b = 0; b < 256; ++b) {
+    const LineEntry* from = context.scratch + start;
+    LineEntry* to = entries + start;
+    if (b == 0) {
+      std::memcpy(to, from, sizes[0] * sizeof(LineEntry));  // ended lines, all equal
+    } else if (sizes[b] > 0) {
+      offset = 0;
+      for (int c = 0; c < 256; ++c) {
+        next[c] = offset;
+        offset += pairs[256 * b + c];
+      }
+      for (std::size_t i = 0; i < sizes[b]; ++i) {
+        to[next[(Head(from[i]) >> (shift - 8)) & 0xFF]++] = from[i];
+      }
+    }
+    start += sizes[b];
+  }
+
+  // The scratch is free again for the sorts of the pairs' ranges.
+  start = sizes[0];
+  for (int b = 1; b < 256; ++b) {
+    std::size_t at = start + pairs[256 * b];  // lines that end after the first byte are equal
+    for (int c = 1; c < 256; ++c) {
+      const std::size_t size = pairs[256 * b + c];
+      if (size > 1) SortRange(entries + at, size, depth, byteIndex + 2, context);
+      at += size;
+    }
+    start += sizes[b];
+  }
+}
+
 // Sorts lines that share their first depth + byteIndex bytes; keys hold bytes depth to depth + 7.
 template <typename Text>
 void SortRange(LineEntry* entries, std::size_t count, std::size_t depth, int byteIndex,
@@ -141,6 +197,12 @@ void SortRange(LineEntry* entries, std::size_t count, std::size_t depth, int byt
       InsertionSort(entries, count, depth, context.text);
       return;
     }
+    if (count <= kComparisonLimit) {
+      std::sort(entries, entries + count, [&](const LineEntry& a, const LineEntry& b) {
+        return Before(a, b, depth, context.text);
+      });
+      return;
+    }
     if (byteIndex == 8) {
       // Every line here is longer than depth + 8: its key's last byte was no line end.
       SortDeeper(entries, count, depth, context);
@@ -148,19 +210,38 @@ void SortRange(LineEntry* entries, std::size_t count, std::size_t depth, int byt
     }
     const int shift = 56 - 8 * byteIndex;
     std::size_t sizes[256] = {};
-    for (std::size_t i = 0; i < count; ++i) ++sizes[(Head(entries[i]) >> shift) & 0xFF];
+    // The loops over the buckets run from the lowest byte seen to the highest: lines of digits or
+    // letters use a few dozen of the 256.
+    std::size_t low = 255;
+    std::size_t high = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t byte = (Head(entries[i]) >> shift) & 0xFF;
+      ++sizes[byte];
+      low = std::min(low, byte);
+      high = std::max(high, byte);
+    }
 
     const std::size_t firstByte = (Head(entries[0]) >> shift) & 0xFF;
     if (sizes[firstByte] == count) {
       if (firstByte == 0) return;  // all lines end here, so all are equal
-      ++byteIndex;                 // a common byte: nothing to move
+      // A common byte, and often the head of a longer common prefix: one pass finds its end.
+      const std::uint64_t firstKey = Head(entries[0]);
+      std::uint64_t differing = 0;
+      for (std::size_t i = 1; i < count; ++i) differing |= Head(entries[i]) ^ firstKey;
+      if (differing == 0 && (firstKey & 0xFF) == 0) return;  // equal lines that end in the key
+      byteIndex = differing == 0 ? 8 : std::countl_zero(differing) / 8;
       continue;
+    }
+
+    if (byteIndex <= 6 && count >= kTwoByteMinimum && count <= context.scratchSize) {
+      SortTwoBytes(entries, count, depth, byteIndex, sizes, context);
+      return;
     }
 
     std::size_t next[256];
     std::size_t end[256];
     std::size_t offset = 0;
-    for (int b = 0; b < 256; ++b) {
+    for (std::size_t b = low; b <= high; ++b) {
       next[b] = offset;
       offset += sizes[b];
       end[b] = offset;
@@ -173,27 +254,31 @@ void SortRange(LineEntry* entries, std::size_t count, std::size_t depth, int byt
       }
       std::memcpy(entries, context.scratch, count * sizeof(LineEntry));
     } else {
-      // American flag sort: each entry is swapped straight into its bucket, in place.
-      for (int b = 0; b < 256; ++b) {
+      // American flag sort: each entry is swapped straight into its bucket, in place. Four
+      // entries of a bucket are sent on their way at once, so that the waits for the places they
+      // go to overlap instead of following one another.
+      for (std::size_t b = low; b <= high; ++b) {
         while (next[b] < end[b]) {
-          LineEntry entry = entries[next[b]];
-          std::size_t target = (Head(entry) >> shift) & 0xFF;
-          while (target != static_cast<std::size_t>(b)) {
-            std::swap(entry, entries[next[target]++]);
-            target = (Head(entry) >> shift) & 0xFF;
+          const std::size_t first = next[b];
+          const std::size_t last = std::min(first + 4, end[b]);
+          for (std::size_t i = first; i < last; ++i) {
+            const std::size_t target = (Head(entries[i]) >> shift) & 0xFF;
+            if (target != b) std::swap(entries[i], entries[next[target]++]);
           }
-          entries[next[b]++] = entry;
+          while (next[b] < end[b] && ((Head(entries[next[b]]) >> shift) & 0xFF) == b) {
+            ++next[b];
+          }
         }
       }
     }
 
     // Bucket 0 holds the lines that end here, all equal; the others go one byte deeper. The
     // largest is sorted by this loop, so that the recursion stays as shallow as log2(count).
-    int largest = 1;
-    for (int b = 2; b < 256; ++b) {
+    std::size_t largest = std::max<std::size_t>(low, 1);
+    for (std::size_t b = largest + 1; b <= high; ++b) {
       if (sizes[b] > sizes[largest]) largest = b;
     }
-    for (int b = 1; b < 256; ++b) {
+    for (std::size_t b = std::max<std::size_t>(low, 1); b <= high; ++b) {
       if (b != largest && sizes[b] > 1) {
         SortRange(entries + end[b] - sizes[b], sizes[b], depth, byteIndex + 1, context);
       }

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The benchmark in CI: installs what it needs, builds the bench preset and runs the 100 MB
+# comparison of linemate with the GNU pipelines, Python and the floor. Prints the table of times
+# for the log; exits non-zero only when some program's results differ from linemate's (or the
+# benchmark cannot run at all), never because of a time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+missing=()
+command -v hyperfine >/dev/null || missing+=(hyperfine)
+[[ -f /usr/include/benchmark/benchmark.h ]] || missing+=(libbenchmark-dev)
+[[ -x /usr/bin/time ]] || missing+=(time)
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y "${missing[@]}" >/dev/null || { apt-get update >/dev/null && apt-get install -y "${missing[@]}" >/dev/null; }
+fi
+
+echo "== bench: build"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$(nproc)" >/dev/null
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/linemate-ci-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+echo "== bench: 100 MB pairs, $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p')"
+# Two timed runs of linemate and the floor, one of each slower peer: enough for CI's log.
+bench/run.sh -s 100M -r 2 -R 1 -w "$work"
