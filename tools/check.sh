@@ -31,3 +31,6 @@ done
 
 echo "== fuzzing, ${LINEMATE_FUZZ_SECONDS:-60} s a target"
 tests/fuzz/run.sh "${LINEMATE_FUZZ_SECONDS:-60}"
+
+echo "== benchmark on 100 MB pairs (fails only when the outputs disagree)"
+bench/ci.sh

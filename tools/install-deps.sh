@@ -11,6 +11,10 @@ need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
 need wine wine
 need clang-format clang-format
 need clang++ clang
+need python3 python3
+need hyperfine hyperfine
+[ -x /usr/bin/time ] || packages+=(time)
+[ -f /usr/include/benchmark/benchmark.h ] || packages+=(libbenchmark-dev)
 need localedef locales
 [ -f /usr/src/googletest/CMakeLists.txt ] || packages+=(googletest)
 dpkg -s wine64 >/dev/null 2>&1 || packages+=(wine64)
