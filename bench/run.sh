@@ -64,10 +64,23 @@ for size in ${sizes//,/ }; do
     done
 
     echo "== $kind $size: timing"
+    # Python's objects take some 250 bytes a line: where that exceeds the memory available, the
+    # script would only measure the swap or the out-of-memory killer, and it is left out.
+    available=$(($(sed -n 's/^MemAvailable: *\([0-9]*\) kB/\1/p' /proc/meminfo) * 1024))
+    checked=(gnu gnu1 python)
+    if (((lines_a + lines_b) * 250 > available)); then
+      echo "   Python left out: $((lines_a + lines_b)) lines need more memory than is available"
+      checked=(gnu gnu1)
+    fi
     fast=() slow=()
     for tool in "${tools[@]}"; do
       case $tool in
         linemate | floor) fast+=(-n "$tool" "$(command_for "$tool" "$pair/$tool")") ;;
+        python)
+          if [[ " ${checked[*]} " == *" python "* ]]; then
+            slow+=(-n "$tool" "$(command_for "$tool" "$pair/$tool")")
+          fi
+          ;;
         *) slow+=(-n "$tool" "$(command_for "$tool" "$pair/$tool")") ;;
       esac
     done
@@ -79,7 +92,7 @@ for size in ${sizes//,/ }; do
     fi
 
     echo "== $kind $size: checking the results"
-    for tool in gnu gnu1 python; do
+    for tool in "${checked[@]}"; do
       for f in $result_files; do
         if ! cmp -s "$pair/linemate/$f" "$pair/$tool/$f"; then
           echo "MISMATCH: $kind $size: $tool/$f differs from linemate/$f" >&2
@@ -91,12 +104,18 @@ for size in ${sizes//,/ }; do
       cmp -s "$pair/floor/$f.txt" "$pair/floor/$f.txt.floor" ||
         { echo "MISMATCH: $kind $size: the floor did not copy $f.txt" >&2; mismatch=1; }
     done
+    rm -f "$pair/floor/a.txt.floor" "$pair/floor/b.txt.floor"
     peak=$(/usr/bin/time -f %M "$linemate" "$pair/linemate/a.txt" "$pair/linemate/b.txt" 2>&1 >/dev/null | tail -1)
     echo "$kind $size $bytes $((lines_a + lines_b)) $peak $pair/fast.json $pair/slow.json" >>"$results"
   done
 done
 
-python3 "$here/table.py" "$results" | tee ${table:+"$table"}
+{
+  echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p'),"
+  echo "linemate at commit $(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo unknown)."
+  echo
+  python3 "$here/table.py" "$results"
+} | tee ${table:+"$table"}
 if ((mismatch)); then
   echo "run.sh: some results differ from linemate's" >&2
   exit 1

@@ -124,8 +124,8 @@ template <typename Text>
 void SortRange(LineEntry* entries, std::size_t count, std::size_t depth, int byteIndex,
                const SortContext<Text>& context);
 
-// Sorts lines that share their first depth + 8 bytes by what follows. Their keys are overwritten
-// on the way down; all of them held the same number before, which is put back afterwards.
+// Sorts lines that share their first 8 bytes by what follows. Their keys are overwritten on the
+// way down; all of them held the same number before, which is put back afterwards.
 template <typename Text>
 void SortDeeper(LineEntry* entries, std::size_t count, std::size_t depth,
                 const SortContext<Text>& context) {
@@ -204,9 +204,17 @@ void SortRange(LineEntry* entries, std::size_t count, std::size_t depth, int byt
       return;
     }
     if (byteIndex == 8) {
-      // Every line here is longer than depth + 8: its key's last byte was no line end.
-      SortDeeper(entries, count, depth, context);
-      return;
+      // Every line here is longer than depth + 8: its key's last byte was no line end. Below the
+      // first 8 bytes the keys need not be put back (SortDeeper restores them all), so the loop
+      // goes on in place, however long the common prefix.
+      if (depth == 0) {
+        SortDeeper(entries, count, depth, context);
+        return;
+      }
+      depth += 8;
+      byteIndex = 0;
+      LoadKeys(entries, count, depth, context.text);
+      continue;
     }
     const int shift = 56 - 8 * byteIndex;
     std::size_t sizes[256] = {};
@@ -233,7 +241,11 @@ void SortRange(LineEntry* entries, std::size_t count, std::size_t depth, int byt
       continue;
     }
 
-    if (byteIndex <= 6 && count >= kTwoByteMinimum && count <= context.scratchSize) {
+    // Every range that SortTwoBytes hands down is at most half of this one when no byte holds
+    // more than half, which keeps the recursion as shallow as log2(count).
+    const std::size_t largestSize = *std::max_element(sizes + low, sizes + high + 1);
+    if (byteIndex <= 6 && count >= kTwoByteMinimum && count <= context.scratchSize &&
+        largestSize <= count / 2) {
       SortTwoBytes(entries, count, depth, byteIndex, sizes, context);
       return;
     }
