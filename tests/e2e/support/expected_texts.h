@@ -44,6 +44,9 @@ inline const std::string kPathNotFound =
     "\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
 // I/O エラー (followed by " (<error number>)")
 inline const std::string kIoError = "I/O \x83\x47\x83\x89\x81\x5B";
+// メモリが足りません
+inline const std::string kOutOfMemory =
+    "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
 
 // 日付に変換できない値が渡されました
 inline const std::string kTimeStampFailure =

@@ -5,6 +5,9 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -85,8 +88,18 @@ inline std::optional<std::string> ReadFileBytes(const std::string& path) {
 }
 
 inline bool IsFolder(const std::string& path) {
+#ifdef _WIN32
+  // The C library's stat takes a name that ends in the second byte 0x5C of a double-byte
+  // character for a folder; a directory search reads the name as the system does.
+  _finddata_t found;
+  const intptr_t search = _findfirst(path.c_str(), &found);
+  if (search == -1) return false;
+  _findclose(search);
+  return (found.attrib & _A_SUBDIR) != 0;
+#else
   struct stat status;
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+#endif
 }
 
 // The entries of a folder, sorted by their bytes; a folder's name ends in '/'.

@@ -1,6 +1,7 @@
 // Starting the real linemate program, the way a user's shell would, and collecting what it did.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@ inline std::string ProgramFileName() {
 }
 
 // Runs the program with folder as its current directory and waits for it. Standard output and
-// standard error go to capture files in folder's parent, which the run removes again.
+// standard error go to capture files in folder's parent, named for the run alone so that runs may
+// overlap, which the run removes again.
 ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
                       const Environment& extra = {});
 
@@ -32,6 +34,25 @@ ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>&
 // calls it invokedAs, so that a test can tell which of the two the program takes its name from.
 ProgramRun RunProgramFile(const std::string& programPath, const std::string& invokedAs,
                           const std::string& folder, const std::vector<std::string>& arguments);
+
+// What the child's standard output is, for the runs that make it fail.
+enum class OutputKind {
+  kCaptured,    // a capture file, as RunProgram has it; the only kind that fills ProgramRun::out
+  kFile,        // an existing file or device opened for writing: /dev/full, say
+  kClosed,      // no standard output at all
+  kBrokenPipe,  // a pipe whose reading end is closed before the program starts
+};
+
+struct ChildSetup {
+  OutputKind output = OutputKind::kCaptured;
+  std::string outputPath;               // for OutputKind::kFile, in the system's form
+  std::uint64_t addressSpaceLimit = 0;  // bytes the child may map, POSIX only; 0 for no limit
+  Environment extra;
+};
+
+// RunProgram with the child's standard output and limits as the setup says.
+ProgramRun RunProgramWith(const std::string& folder, const std::vector<std::string>& arguments,
+                          const ChildSetup& setup);
 
 #ifdef _WIN32
 // Runs the program with this exact command line after the quoted program path and one blank, so

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -63,33 +64,84 @@ std::string ProgramPath() {
 
 namespace {
 
+// A prefix of capture-file names that no other run of this process uses, even one that overlaps.
+std::string CapturePrefix(const std::string& folder) {
+  static std::atomic<unsigned> runs{0};
+  const std::string parent = std::filesystem::path(folder).parent_path().string();
+  return parent + "/linemate-e2e-" + std::to_string(runs++);
+}
+
+// The child's standard output as the setup asks; brokenPipe receives the pipe's writing end,
+// which the parent closes once the child has its copy.
+void SetUpOutput(posix_spawn_file_actions_t& actions, const ChildSetup& setup,
+                 const std::string& outPath, int& brokenPipe) {
+  switch (setup.output) {
+    case OutputKind::kCaptured:
+      Check(posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644),
+            "stdout");
+      break;
+    case OutputKind::kFile:
+      Check(posix_spawn_file_actions_addopen(&actions, 1, setup.outputPath.c_str(), O_WRONLY, 0),
+            "stdout");
+      break;
+    case OutputKind::kClosed:
+      Check(posix_spawn_file_actions_addclose(&actions, 1), "stdout");
+      break;
+    case OutputKind::kBrokenPipe: {
+      int ends[2];
+      if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+      close(ends[0]);
+      brokenPipe = ends[1];
+      Check(posix_spawn_file_actions_adddup2(&actions, brokenPipe, 1), "stdout");
+      break;
+    }
+  }
+}
+
+// A limit on the address space goes through the shell's ulimit, which sets it in the child
+// itself before it becomes the program: posix_spawn has no way to set one. Spawned as /bin/sh.
+std::vector<std::string> CommandLine(const std::string& program, const std::string& invokedAs,
+                                     const std::vector<std::string>& arguments,
+                                     const ChildSetup& setup) {
+  std::vector<std::string> argv;
+  if (setup.addressSpaceLimit != 0) {
+    const std::string kibibytes = std::to_string(setup.addressSpaceLimit / 1024);
+    argv = {"/bin/sh", "-c", "ulimit -v " + kibibytes + " && exec \"$0\" \"$@\"", program};
+  } else {
+    argv = {invokedAs};
+  }
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
+}
+
 ProgramRun Spawn(const std::string& program, const std::string& invokedAs,
                  const std::string& folder, const std::vector<std::string>& arguments,
-                 const Environment& extra) {
-  const std::string parent = std::filesystem::path(folder).parent_path().string();
-  const std::string outPath = parent + "/linemate-e2e.stdout";
-  const std::string errPath = parent + "/linemate-e2e.stderr";
+                 const ChildSetup& setup) {
+  const std::string prefix = CapturePrefix(folder);
+  const std::string outPath = prefix + ".stdout";
+  const std::string errPath = prefix + ".stderr";
 
-  std::vector<std::string> argv{invokedAs};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> envp = ChildEnvironment(extra);
+  std::vector<std::string> argv = CommandLine(program, invokedAs, arguments, setup);
+  std::vector<std::string> envp = ChildEnvironment(setup.extra);
   std::vector<char*> argvPointers = NullTerminated(argv);
   std::vector<char*> envpPointers = NullTerminated(envp);
 
   posix_spawn_file_actions_t actions;
   Check(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
+  int brokenPipe = -1;
   Check(posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0), "stdin");
-  Check(posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644),
-        "stdout");
+  SetUpOutput(actions, setup, outPath, brokenPipe);
   Check(posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644),
         "stderr");
   Check(posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()), "chdir");
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argvPointers.data(),
+  const std::string file = setup.addressSpaceLimit != 0 ? "/bin/sh" : program;
+  const int spawned = posix_spawn(&child, file.c_str(), &actions, nullptr, argvPointers.data(),
                                   envpPointers.data());
   posix_spawn_file_actions_destroy(&actions);
+  if (brokenPipe >= 0) close(brokenPipe);
   Check(spawned, "posix_spawn");
 
   int status = 0;
@@ -100,7 +152,7 @@ ProgramRun Spawn(const std::string& program, const std::string& invokedAs,
   // A signal shows as 128 + its number, as a shell would show it, so it never passes for 0, 1
   // or 99.
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = ReadCapture(outPath);
+  if (setup.output == OutputKind::kCaptured) run.out = ReadCapture(outPath);
   run.err = ReadCapture(errPath);
   return run;
 }
@@ -110,10 +162,18 @@ ProgramRun Spawn(const std::string& program, const std::string& invokedAs,
 ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
                       const Environment& extra) {
   const std::string program = ProgramPath();
-  return Spawn(program, program, folder, arguments, extra);
+  ChildSetup setup;
+  setup.extra = extra;
+  return Spawn(program, program, folder, arguments, setup);
+}
+
+ProgramRun RunProgramWith(const std::string& folder, const std::vector<std::string>& arguments,
+                          const ChildSetup& setup) {
+  const std::string program = ProgramPath();
+  return Spawn(program, program, folder, arguments, setup);
 }
 
 ProgramRun RunProgramFile(const std::string& programPath, const std::string& invokedAs,
                           const std::string& folder, const std::vector<std::string>& arguments) {
-  return Spawn(programPath, invokedAs, folder, arguments, {});
+  return Spawn(programPath, invokedAs, folder, arguments, ChildSetup{});
 }

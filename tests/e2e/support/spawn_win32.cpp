@@ -1,6 +1,7 @@
 // Starting the program on Windows: CreateProcessA with a raw command line, as cmd.exe would.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -67,16 +68,47 @@ std::string ParentOf(const std::string& folder) {
   return folder.substr(0, last);
 }
 
+// A prefix of capture-file names that no other run of this process uses, even one that overlaps.
+std::string CapturePrefix(const std::string& folder) {
+  static std::atomic<unsigned> runs{0};
+  return ParentOf(folder) + "\\linemate-e2e-" + std::to_string(runs++);
+}
+
+// The child's standard output as the setup asks. Null for a closed one: the child then finds no
+// standard output handle.
+HANDLE OutputHandle(const ChildSetup& setup, const std::string& outPath) {
+  switch (setup.output) {
+    case OutputKind::kCaptured:
+      return OpenInherited(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+    case OutputKind::kFile:
+      return OpenInherited(setup.outputPath, GENERIC_WRITE, OPEN_EXISTING);
+    case OutputKind::kClosed:
+      return nullptr;
+    case OutputKind::kBrokenPipe: {
+      SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
+      HANDLE reading = nullptr;
+      HANDLE writing = nullptr;
+      if (!CreatePipe(&reading, &writing, &attributes, 0)) throw SystemFailure("CreatePipe");
+      CloseHandle(reading);
+      return writing;
+    }
+  }
+  return nullptr;
+}
+
 // application names the file to start; empty, the command line's first token does.
 ProgramRun Start(const std::string& application, const std::string& folder,
-                 const std::string& commandLine, const Environment& extra) {
-  const std::string parent = ParentOf(folder);
-  const std::string outPath = parent + "\\linemate-e2e.stdout";
-  const std::string errPath = parent + "\\linemate-e2e.stderr";
+                 const std::string& commandLine, const ChildSetup& setup) {
+  if (setup.addressSpaceLimit != 0) {
+    throw std::logic_error("Windows gives a child process no address-space limit");
+  }
+  const std::string prefix = CapturePrefix(folder);
+  const std::string outPath = prefix + ".stdout";
+  const std::string errPath = prefix + ".stderr";
   ProgramRun run;
   {
     const Handle input{OpenInherited("NUL", GENERIC_READ, OPEN_EXISTING)};
-    const Handle output{OpenInherited(outPath, GENERIC_WRITE, CREATE_ALWAYS)};
+    const Handle output{OutputHandle(setup, outPath)};
     const Handle error{OpenInherited(errPath, GENERIC_WRITE, CREATE_ALWAYS)};
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -85,6 +117,7 @@ ProgramRun Start(const std::string& application, const std::string& folder,
     startup.hStdOutput = output.value;
     startup.hStdError = error.value;
     std::string line = commandLine;  // CreateProcessA may write into its command line
+    const Environment& extra = setup.extra;
     std::string environment = extra.empty() ? std::string() : EnvironmentBlock(extra);
     PROCESS_INFORMATION process{};
     if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), line.data(), nullptr,
@@ -99,7 +132,7 @@ ProgramRun Start(const std::string& application, const std::string& folder,
     GetExitCodeProcess(child.value, &code);
     run.exitCode = static_cast<int>(code);
   }
-  run.out = ReadCapture(outPath);
+  if (setup.output == OutputKind::kCaptured) run.out = ReadCapture(outPath);
   run.err = ReadCapture(errPath);
   return run;
 }
@@ -139,14 +172,29 @@ std::string ProgramPath() {
   return path;
 }
 
-ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
-                      const Environment& extra) {
+namespace {
+
+std::string CommandLineOf(const std::vector<std::string>& arguments) {
   std::string line = Quoted(ProgramPath());
   for (const std::string& argument : arguments) {
     line += ' ';
     line += HoldsBlank(argument) ? Quoted(argument) : argument;
   }
-  return Start("", folder, line, extra);
+  return line;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
+                      const Environment& extra) {
+  ChildSetup setup;
+  setup.extra = extra;
+  return Start("", folder, CommandLineOf(arguments), setup);
+}
+
+ProgramRun RunProgramWith(const std::string& folder, const std::vector<std::string>& arguments,
+                          const ChildSetup& setup) {
+  return Start("", folder, CommandLineOf(arguments), setup);
 }
 
 ProgramRun RunProgramFile(const std::string& programPath, const std::string& invokedAs,
@@ -156,9 +204,9 @@ ProgramRun RunProgramFile(const std::string& programPath, const std::string& inv
     line += ' ';
     line += HoldsBlank(argument) ? Quoted(argument) : argument;
   }
-  return Start(programPath, folder, line, {});
+  return Start(programPath, folder, line, ChildSetup{});
 }
 
 ProgramRun RunProgramWithCommandLine(const std::string& folder, const std::string& tail) {
-  return Start("", folder, Quoted(ProgramPath()) + " " + tail, {});
+  return Start("", folder, Quoted(ProgramPath()) + " " + tail, ChildSetup{});
 }

@@ -1,0 +1,72 @@
+// A disk of a test's own: a tmpfs of a few pages mounted over the test's folder, so that space
+// runs out exactly where the test wants it to. Natively the test mounts it itself (as root).
+// Under Wine the Windows test has Wine's Unix side mount it: Wine starts Unix programs as well,
+// and the Windows program then writes to a real full disk through its drive letter.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "support/wine_unix_side.h"
+#else
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+// The pages in which a tmpfs holds file data.
+inline constexpr std::uint64_t kDiskPage = 4096;
+
+inline std::uint64_t PagesFor(std::uint64_t bytes) { return (bytes + kDiskPage - 1) / kDiskPage; }
+
+#ifdef _WIN32
+
+// Mounts a tmpfs of the given size over the folder; gives the reason when it cannot.
+inline std::optional<std::string> MountSmallDisk(const std::string& folder, std::uint64_t bytes) {
+  const std::string unixFolder = wine_unix_side::UnixPathOf(folder);
+  if (unixFolder.empty()) return "a tmpfs is mounted through Wine's Unix side, and this is no Wine";
+  const auto status =
+      wine_unix_side::RunUnixShell(folder, "mount -t tmpfs -o size=" + std::to_string(bytes) +
+                                               " linemate-test '" + unixFolder + "'");
+  if (!status) return "Wine could not start the Unix mount command";
+  if (*status != 0) return "mounting a tmpfs is not permitted here (CI runs as root)";
+  return std::nullopt;
+}
+
+inline bool UnmountSmallDisk(const std::string& folder) {
+  return wine_unix_side::RunUnixShell(folder,
+                                      "umount '" + wine_unix_side::UnixPathOf(folder) + "'") == 0;
+}
+
+inline std::uint64_t FreeBytes(const std::string& folder) {
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExA((folder + "\\").c_str(), &available, nullptr, nullptr)) return 0;
+  return available.QuadPart;
+}
+
+#else
+
+inline std::optional<std::string> MountSmallDisk(const std::string& folder, std::uint64_t bytes) {
+  const std::string options = "size=" + std::to_string(bytes);
+  if (mount("linemate-test", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    return std::string("mounting a tmpfs is not permitted here (CI runs as root): ") +
+           std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+inline bool UnmountSmallDisk(const std::string& folder) { return umount(folder.c_str()) == 0; }
+
+inline std::uint64_t FreeBytes(const std::string& folder) {
+  struct statvfs status;
+  if (statvfs(folder.c_str(), &status) != 0) return 0;
+  return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+}
+
+#endif
