@@ -7,13 +7,15 @@
 
 #include "compare/line_list.h"
 #include "compare/line_writer.h"
+#include "platform/platform.h"
 
 struct InputSide {
   LineList lines;
-  std::size_t nextIndex = 0;  // the number of lines taken so far
-  std::string_view current;   // the line taken last
-  std::string_view previous;  // current as it was when the latest NextDistinctLine began
-  bool exhausted = false;     // no current line any more; never cleared
+  platform::FileIdentity source;  // the file the lines were read from, never to be overwritten
+  std::size_t nextIndex = 0;      // the number of lines taken so far
+  std::string_view current;       // the line taken last
+  std::string_view previous;      // current as it was when the latest NextDistinctLine began
+  bool exhausted = false;         // no current line any more; never cleared
   std::int64_t duplicateCount = 0;
   std::int64_t differenceCount = 0;
   LineWriter duplicateWriter;

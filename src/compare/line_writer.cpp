@@ -28,10 +28,10 @@ void Append(LineWriter& writer, std::string_view bytes) {
 
 }  // namespace
 
-void LineWriter::open(std::string_view name) {
+void LineWriter::open(std::string_view name, std::span<const platform::FileIdentity> inputs) {
   buffer = std::make_unique_for_overwrite<char[]>(kWriterBufferSize);
   used = 0;
-  if (auto error = platform::CreateOutputFile(name, file)) {
+  if (auto error = platform::CreateOutputFile(name, file, inputs)) {
     throw TextFileFailure(FailurePoint::kCreateResult, *error);
   }
   isOpen = true;

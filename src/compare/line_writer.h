@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -17,7 +18,8 @@ struct LineWriter {
   std::size_t used = 0;
   bool isOpen = false;
 
-  void open(std::string_view name);
+  // Refuses, as access denied, a file that is one of the inputs.
+  void open(std::string_view name, std::span<const platform::FileIdentity> inputs);
   void writeLine(std::string_view line);
   void close();
 };

@@ -10,6 +10,7 @@ void LoadSortedLines(InputSide& side, std::string_view name) {
   if (auto error = platform::ReadWholeFile(name, content)) {
     throw InputOpenFailure(platform::FullPath(name), *error);
   }
+  side.source = content.identity;
   side.lines.text = std::move(content.bytes);
   SplitLineList(side.lines, content.size);
   if (side.lines.count() == 0) {

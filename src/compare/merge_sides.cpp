@@ -29,8 +29,9 @@ void MergeSides(ComparisonRun& run, std::string_view firstArgument,
   const std::array<LineWriter*, 5> writers = WritersInOrder(run);
   const std::array<std::string_view, 5> arguments = {firstArgument, firstArgument, secondArgument,
                                                      secondArgument, firstArgument};
+  const platform::FileIdentity inputs[] = {run.first.source, run.second.source};
   for (std::size_t i = 0; i < writers.size(); ++i) {
-    writers[i]->open(MarkedFileName(arguments[i], kResultMarkers[i]));
+    writers[i]->open(MarkedFileName(arguments[i], kResultMarkers[i]), inputs);
   }
 
   InputSide& first = run.first;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,9 +77,16 @@ std::optional<std::uint64_t> FindFileSize(std::string_view name);
 std::optional<char> ThousandsSeparator();
 
 // A whole input file's bytes.
+// What names a file whatever path or link leads to it.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+};
+
 struct FileContent {
   std::unique_ptr<char[]> bytes;
   std::size_t size = 0;
+  FileIdentity identity;  // of the file that was read
 };
 
 // Opens an existing file for reading (others may read it, not write it), reads it whole and closes
@@ -91,7 +99,9 @@ struct OutputFile {
 };
 
 // Creates the file, or empties an existing one; others may read it while it is open, not write it.
-std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& file);
+// A file that turns out to be one of inputs is refused (access denied) and left as it is.
+std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& file,
+                                            std::span<const FileIdentity> inputs);
 std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view bytes);
 std::optional<SystemError> CloseOutputFile(OutputFile& file);
 

@@ -83,6 +83,17 @@ std::optional<SystemError> WriteAll(int fd, std::string_view bytes) {
   return std::nullopt;
 }
 
+FileIdentity IdentityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool IsOneOf(const FileIdentity& identity, std::span<const FileIdentity> files) {
+  for (const FileIdentity& file : files) {
+    if (file.volume == identity.volume && file.index == identity.index) return true;
+  }
+  return false;
+}
+
 // Closes a descriptor on every way out, an allocation failure included.
 struct ClosingDescriptor {
   int fd;
@@ -271,6 +282,7 @@ std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& con
   } else if (S_ISDIR(status.st_mode)) {
     failure = PosixError(EISDIR);
   } else {
+    content.identity = IdentityOf(status);
     const auto size = static_cast<std::size_t>(status.st_size);
     content.bytes = std::make_unique_for_overwrite<char[]>(size);
     content.size = 0;
@@ -290,9 +302,14 @@ std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& con
   return failure;
 }
 
-std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& file) {
+std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& file,
+                                            std::span<const FileIdentity> inputs) {
   const std::string path(name);
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  // Only a file that existed before can be one of the inputs: a new one may even have the number
+  // of an input removed meanwhile.
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const bool existed = fd < 0 && errno == EEXIST;
+  if (existed) fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int number = errno;
     SystemError error = PosixError(number);
@@ -300,11 +317,21 @@ std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& f
     if (number == ENOENT) error.condition = ErrorCondition::kMissingDirectory;
     return error;
   }
-  // The lock comes before emptying, so that a file another run is writing is never emptied.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
-    const SystemError error = PosixError(errno);
+  // The lock comes before emptying, so that a file another run is writing is never emptied; and
+  // the file opened is checked against the inputs, since a link made after the argument tests
+  // could lead to one of them.
+  struct stat status;
+  int number = 0;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &status) != 0) {
+    number = errno;
+  } else if (existed && IsOneOf(IdentityOf(status), inputs)) {
+    number = EACCES;
+  } else if (S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) {
+    number = errno;
+  }
+  if (number != 0) {
     close(fd);
-    return error;
+    return PosixError(number);
   }
   file.handle = fd;
   return std::nullopt;

@@ -145,17 +145,27 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view name) {
 namespace {
 
 // The volume and the file index name a file whatever path or link leads to it.
-std::optional<BY_HANDLE_FILE_INFORMATION> IdentityOf(std::string_view name) {
+std::optional<FileIdentity> IdentityOfHandle(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) return std::nullopt;
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+std::optional<FileIdentity> IdentityOf(std::string_view name) {
   const std::string terminated(name);
   const HANDLE file =
       CreateFileA(terminated.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION information;
-  const bool known = GetFileInformationByHandle(file, &information);
+  const auto identity = IdentityOfHandle(file);
   CloseHandle(file);
-  if (!known) return std::nullopt;
-  return information;
+  return identity;
+}
+
+bool IsSame(const FileIdentity& a, const FileIdentity& b) {
+  return a.volume == b.volume && a.index == b.index;
 }
 
 }  // namespace
@@ -163,9 +173,7 @@ std::optional<BY_HANDLE_FILE_INFORMATION> IdentityOf(std::string_view name) {
 bool AreSameExistingFile(std::string_view a, std::string_view b) {
   const auto first = IdentityOf(a);
   const auto second = IdentityOf(b);
-  return first && second && first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
-         first->nFileIndexHigh == second->nFileIndexHigh &&
-         first->nFileIndexLow == second->nFileIndexLow;
+  return first && second && IsSame(*first, *second);
 }
 
 std::optional<std::uint64_t> FindFileSize(std::string_view name) {
@@ -199,6 +207,7 @@ std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& con
   } closing{file};
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file, &size)) return LastError();
+  content.identity = IdentityOfHandle(file).value_or(FileIdentity{});
   const auto total = static_cast<std::size_t>(size.QuadPart);
   content.bytes = std::make_unique_for_overwrite<char[]>(total);
   content.size = 0;
@@ -215,11 +224,25 @@ std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& con
   return std::nullopt;
 }
 
-std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& file) {
+std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& file,
+                                            std::span<const FileIdentity> inputs) {
   const std::string terminated(name);
+  // Opened first and emptied only after the check: a link made after the argument tests could
+  // lead to one of the inputs.
   const HANDLE handle = CreateFileA(terminated.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
+  // Only a file that existed before can be one of the inputs.
+  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  const auto identity = IdentityOfHandle(handle);
+  bool isInput = false;
+  for (const FileIdentity& input : inputs)
+    isInput = isInput || (existed && identity && IsSame(*identity, input));
+  if (isInput || !SetEndOfFile(handle)) {
+    const SystemError error = isInput ? WindowsError(ERROR_ACCESS_DENIED) : LastError();
+    CloseHandle(handle);
+    return error;
+  }
   file.handle = reinterpret_cast<std::intptr_t>(handle);
   return std::nullopt;
 }
