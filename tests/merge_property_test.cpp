@@ -15,49 +15,15 @@
 
 #include "compare/load_sorted_lines.h"
 #include "compare/merge_sides.h"
+#include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder no other test uses: the first free name from a clock-based number on.
-fs::path MakeFreshFolder(const std::string& prefix) {
-  auto n = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  fs::path folder;
-  do {
-    folder = fs::temp_directory_path() / (prefix + std::to_string(n++));
-  } while (!fs::create_directory(folder));
-  return folder;
-}
-
-// Printable ASCII as it is, every other byte as \xNN.
-std::string Readable(std::string_view bytes) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char byte : bytes) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (value >= 0x20 && value < 0x7F && value != '\\') {
-      shown += byte;
-    } else {
-      shown += "\\x";
-      shown += kHex[value >> 4];
-      shown += kHex[value & 0x0F];
-    }
-  }
-  return shown;
-}
-
-// Empty when the bytes are equal; otherwise where they first differ, with the bytes around it.
-std::string Mismatch(std::string_view actual, std::string_view expected) {
-  if (actual == expected) return {};
-  const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-  const std::size_t at = static_cast<std::size_t>(a - actual.begin());
-  const std::size_t from = at > 32 ? at - 32 : 0;
-  return "sizes " + std::to_string(actual.size()) + " (actual) and " +
-         std::to_string(expected.size()) + " (expected), first difference at byte " +
-         std::to_string(at) + "\n  actual:   ..." + Readable(actual.substr(from, 96)) +
-         "\n  expected: ..." + Readable(expected.substr(from, 96));
-}
+using test_files::MakeFreshFolder;
+using test_files::Mismatch;
+using test_files::Readable;
 
 // The model: a line ends at CR, LF or CR LF, the text at its first NUL; counts by value.
 std::map<std::string, int> CountLines(const std::string& bytes) {
