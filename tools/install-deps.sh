@@ -6,6 +6,7 @@ set -euo pipefail
 packages=()
 need() { command -v "$1" >/dev/null 2>&1 || packages+=("$2"); }
 need cmake cmake
+need make make
 need g++ g++
 need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
 need wine wine
@@ -15,7 +16,8 @@ need python3 python3
 need hyperfine hyperfine
 [ -x /usr/bin/time ] || packages+=(time)
 [ -f /usr/include/benchmark/benchmark.h ] || packages+=(libbenchmark-dev)
-need localedef locales
+# localedef itself is always there; the locale sources come with the locales package.
+[ -f /usr/share/i18n/locales/ja_JP ] || packages+=(locales)
 [ -f /usr/src/googletest/CMakeLists.txt ] || packages+=(googletest)
 dpkg -s wine64 >/dev/null 2>&1 || packages+=(wine64)
 # libFuzzer's runtime, which the clang package itself does not bring.
