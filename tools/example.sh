@@ -3,9 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! command -v cmake >/dev/null || ! command -v g++ >/dev/null || [ ! -f /usr/src/googletest/CMakeLists.txt ]; then
+if ! command -v cmake >/dev/null || ! command -v g++ >/dev/null || ! command -v make >/dev/null || [ ! -f /usr/src/googletest/CMakeLists.txt ]; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update && apt-get install -y --no-install-recommends cmake g++ googletest
+  apt-get update && apt-get install -y --no-install-recommends cmake g++ make googletest
 fi
 cmake --preset release >/dev/null
 cmake --build --preset release --target linemate -j"$(nproc)"
