@@ -19,6 +19,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # A persistent wineserver makes each Wine start take a fraction of a second instead of about one.
 LC_ALL=ja_JP.UTF-8 wineserver -p >/dev/null 2>&1 </dev/null || true
+# Wine's own services start with the first program and stay with the persistent server; started
+# here, they hold /dev/null, not the output pipe of ctest, which would otherwise wait for them.
+LC_ALL=ja_JP.UTF-8 wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 for preset in release windows sanitize; do
