@@ -16,6 +16,8 @@ clang-format --dry-run --Werror $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cp
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== preparing the Wine prefix $WINEPREFIX"
   LC_ALL=ja_JP.UTF-8 wineboot -i >/dev/null 2>&1 </dev/null
+  # Let wineboot's own server end, so that the persistent one below is the one the tests use.
+  wineserver -w >/dev/null 2>&1 </dev/null || true
 fi
 # A persistent wineserver makes each Wine start take a fraction of a second instead of about one.
 LC_ALL=ja_JP.UTF-8 wineserver -p >/dev/null 2>&1 </dev/null || true
