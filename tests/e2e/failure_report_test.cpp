@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/expected_texts.h"
+#include "support/held_file.h"
 #include "support/program_test.h"
 
 #ifdef _WIN32
@@ -19,40 +20,14 @@
 
 namespace {
 
-// Another program's hold on a file: on Windows an open handle for writing, on POSIX an exclusive
-// flock, as the program itself holds its result files.
-class HeldFile {
- public:
-  explicit HeldFile(const std::string& path) {
+// Another program holding the file for writing, as a running linemate holds its results.
+HeldFile HoldForWriting(const std::string& path) {
 #ifdef _WIN32
-    handle_ =
-        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + path);
+  return HeldFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
 #else
-    fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      throw std::runtime_error("cannot hold " + path);
-    }
+  return HeldFile(path);
 #endif
-  }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-  ~HeldFile() {
-#ifdef _WIN32
-    CloseHandle(handle_);
-#else
-    close(fd_);
-#endif
-  }
-
- private:
-#ifdef _WIN32
-  HANDLE handle_;
-#else
-  int fd_;
-#endif
-};
+}
 
 // The error number of a create refused because another program holds the file.
 #ifdef _WIN32
@@ -125,7 +100,7 @@ TEST_F(FailureReport, WildcardArgumentCannotBeOpened) {
 TEST_F(FailureReport, InputHeldByAnotherProgram) {
   Write("a.txt", "x\r\n");
   Write("b.txt", "x\r\n");
-  const HeldFile held(PathOf("a.txt"));
+  const HeldFile held = HoldForWriting(PathOf("a.txt"));
   const ProgramRun run = Run({"a.txt", "b.txt"});
   EXPECT_EQ(run.exitCode, 1);
   ExpectSameBytes(run.out, "", "standard output");
@@ -137,7 +112,7 @@ TEST_F(FailureReport, InputHeldByAnotherProgram) {
 TEST_F(FailureReport, SecondInputHeldAfterAnEmptyFirst) {
   Write("a.txt", "");
   Write("b.txt", "x\r\n");
-  const HeldFile held(PathOf("b.txt"));
+  const HeldFile held = HoldForWriting(PathOf("b.txt"));
   const ProgramRun run = Run({"a.txt", "b.txt"});
   EXPECT_EQ(run.exitCode, 1);
   ExpectSameBytes(run.out, "\"a.txt\"" + kZeroLines + "\r\n", "standard output");
@@ -150,7 +125,7 @@ TEST_F(FailureReport, ResultFileHeldByAnotherProgram) {
   Write("a.txt", "x\r\n");
   Write("b.txt", "x\r\n");
   Write("a.samevalue.txt", "keep\r\n");
-  const HeldFile held(PathOf("a.samevalue.txt"));
+  const HeldFile held = HoldForWriting(PathOf("a.samevalue.txt"));
   const ProgramRun run = Run({"a.txt", "b.txt"});
   EXPECT_EQ(run.exitCode, 1);
   ExpectSameBytes(run.out, "", "standard output");
