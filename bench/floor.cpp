@@ -5,6 +5,7 @@
 //
 //   floor FIRST SECOND
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,12 @@ bool ReadWhole(const char* path, std::unique_ptr<char[]>& bytes, std::size_t& si
   if (fstat(fd, &status) != 0) return false;
   size = static_cast<std::size_t>(status.st_size);
   bytes = std::make_unique_for_overwrite<char[]>(size);
+  // The same hint for large pages that linemate gives for its inputs.
+  constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes.get());
+  const auto first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const auto last = (start + size) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
   std::size_t got = 0;
   while (got < size) {
     const ssize_t n = read(fd, bytes.get() + got, size - got);

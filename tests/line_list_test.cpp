@@ -61,7 +61,8 @@ TEST(SplitLines, LineEndsAtEveryPosition) {
   };
   static const EndCase kEnds[] = {{"\r", 0},   {"\n", 0},   {"\r\n", 0},   {"\n\r", 1},
                                   {"\r\r", 1}, {"\n\n", 1}, {"\r\r\n", 1}, {"\r\n\r\n", 1}};
-  for (std::size_t before = 0; before < 20; ++before) {
+  // Long heads put the line end on both sides of the scanner's 16- and 64-byte blocks.
+  for (std::size_t before = 0; before < 140; ++before) {
     for (const EndCase& e : kEnds) {
       for (std::size_t after = 0; after < 12; ++after) {
         const std::string head(before, 'x');

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/platform.h"
+
 namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101;
@@ -17,9 +19,12 @@ std::uint64_t LoadWord(const char* p) {
   return word;
 }
 
+// (The word-at-a-time helpers serve machines without SSE2.)
 // The number of bytes that BytesEqual marked, without a popcount instruction, which the baseline
 // instruction sets of both targets lack.
-std::size_t CountMarked(std::uint64_t marks) { return ((marks >> 7) * kOnes) >> 56; }
+[[maybe_unused]] std::size_t CountMarked(std::uint64_t marks) {
+  return ((marks >> 7) * kOnes) >> 56;
+}
 
 // 0x80 in every byte of the word that equals the byte, 0 in every other (exact, no carries).
 std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) {
@@ -37,11 +42,60 @@ std::uint64_t LittleEndian(std::uint64_t word) {
   return word;
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes at a time, with the compiler's vector types: both targets have SSE2 at least.
+using Bytes16 = char __attribute__((vector_size(16)));
+using Words2 = long long __attribute__((vector_size(16)));
+
+Bytes16 Load16(const char* p) {
+  Bytes16 bytes;
+  std::memcpy(&bytes, p, 16);
+  return bytes;
+}
+
+Bytes16 Splat16(char byte) {
+  return Bytes16{byte, byte, byte, byte, byte, byte, byte, byte,
+                 byte, byte, byte, byte, byte, byte, byte, byte};
+}
+
+// Bit i set where byte i of the 16 is -1 (a comparison's true).
+std::uint64_t MaskOf(Bytes16 marks) {
+  return static_cast<unsigned>(__builtin_ia32_pmovmskb128(marks));
+}
+#endif
+
+// The number of line ends in text before end, counted one byte at a time.
+std::size_t CountEndsBytewise(const char* p, const char* end) {
+  std::size_t ends = 0;
+  for (; p < end; ++p) {
+    if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) ++ends;
+  }
+  return ends;
+}
+
 // The number of lines in text (which holds no NUL): every LF ends one, every CR not followed by
 // LF ends one, and a last line without a line end is a line as well.
 std::size_t CountLines(const char* begin, const char* end) {
   std::size_t ends = 0;
   const char* p = begin;
+#if defined(__SSE2__)
+  // Each byte adds 1 to its lane of a counter when it ends a line; the lanes are summed before
+  // any of them can pass 255. Every block reads one byte beyond itself, for a CR at its end.
+  const Bytes16 lf = Splat16('\n');
+  const Bytes16 cr = Splat16('\r');
+  while (end - p > 16) {
+    const std::size_t blocks =
+        std::min<std::size_t>(static_cast<std::size_t>(end - p - 1) / 16, 255);
+    Bytes16 counts = {};
+    for (std::size_t i = 0; i < blocks; ++i, p += 16) {
+      const Bytes16 here = Load16(p);
+      const Bytes16 next = Load16(p + 1);
+      counts -= (here == lf) | ((here == cr) & ~(next == lf));
+    }
+    const Words2 sums = __builtin_ia32_psadbw128(counts, Bytes16{});
+    ends += static_cast<std::size_t>(sums[0] + sums[1]);
+  }
+#else
   for (; end - p > 8; p += 8) {  // one byte more than the word, for a CR at its end
     const std::uint64_t word = LittleEndian(LoadWord(p));
     const std::uint64_t lf = BytesEqual(word, '\n');
@@ -49,15 +103,14 @@ std::size_t CountLines(const char* begin, const char* end) {
     const std::uint64_t lfAfter = (lf >> 8) | (static_cast<std::uint64_t>(p[8] == '\n') << 63);
     ends += CountMarked(lf) + CountMarked(cr & ~lfAfter);
   }
-  for (; p < end; ++p) {
-    if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) ++ends;
-  }
+#endif
+  ends += CountEndsBytewise(p, end);
   const char last = end[-1];
   return ends + (last != '\n' && last != '\r' ? 1 : 0);
 }
 
 // Bit i set where byte i of the 8 at p is CR or LF.
-std::uint64_t EndBits(const char* p) {
+[[maybe_unused]] std::uint64_t EndBits(const char* p) {
   const std::uint64_t word = LittleEndian(LoadWord(p));
   const std::uint64_t marks = (BytesEqual(word, '\n') | BytesEqual(word, '\r')) >> 7;
   // Gathers the low bit of every byte into the top byte, the first byte lowest.
@@ -68,7 +121,16 @@ std::uint64_t EndBits(const char* p) {
 std::uint64_t BlockEndBits(const char* block, const char* end) {
   std::uint64_t bits = 0;
   if (end - block >= 64) {
+#if defined(__SSE2__)
+    const Bytes16 lf = Splat16('\n');
+    const Bytes16 cr = Splat16('\r');
+    for (int i = 0; i < 4; ++i) {
+      const Bytes16 bytes = Load16(block + 16 * i);
+      bits |= MaskOf((bytes == lf) | (bytes == cr)) << (16 * i);
+    }
+#else
     for (int i = 0; i < 8; ++i) bits |= EndBits(block + 8 * i) << (8 * i);
+#endif
     return bits;
   }
   for (int i = 0; block + i < end; ++i) {
@@ -175,7 +237,9 @@ void SplitLineList(LineList& list, std::size_t size) {
   if (end == text) return;
   // Counting first lets the entries be allocated once, at their final size: growing them would
   // touch every page several times.
-  list.entries.reserve(CountLines(text, end));
+  const std::size_t count = CountLines(text, end);
+  list.entries.reserve(count);
+  platform::AskForLargePages(list.entries.data(), count * sizeof(LineEntry));
   ForEachLine(text, end, [&](const char* line, std::size_t lineSize) {
     list.entries.push_back(MakeEntry(line, lineSize, text, bufferEnd));
   });

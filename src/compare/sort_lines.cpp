@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compare/line_list.h"
+#include "platform/platform.h"
 
 // A most-significant-byte-first radix sort of the 16-byte entries, in place (American flag sort).
 // While it runs, the first 8 bytes of every entry hold the line's next 8 bytes from the depth
@@ -308,6 +309,7 @@ template <typename Text>
 void SortEntries(LineEntry* entries, std::size_t count, const Text& text) {
   const std::size_t scratchSize = count / 2;
   const auto scratch = std::make_unique_for_overwrite<LineEntry[]>(scratchSize);
+  platform::AskForLargePages(scratch.get(), scratchSize * sizeof(LineEntry));
   const SortContext<Text> context{text, scratch.get(), scratchSize};
   for (std::size_t i = 0; i < count; ++i) SetHead(entries[i], FromBigEndian(Head(entries[i])));
   SortRange(entries, count, 0, 0, context);

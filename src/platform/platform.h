@@ -93,6 +93,11 @@ struct FileContent {
 // it. Returns the error of the open or read instead when one fails.
 std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& content);
 
+// A hint for a large array that has not been touched yet: the system may back it with large
+// pages, which makes its first touch and any access in scattered order cheaper. Nothing fails
+// without it.
+void AskForLargePages(void* bytes, std::size_t size);
+
 // A result file open for writing.
 struct OutputFile {
   std::intptr_t handle = -1;

@@ -257,18 +257,17 @@ std::optional<std::uint64_t> FindFileSize(std::string_view name) {
 
 std::optional<char> ThousandsSeparator() { return gThousandsSeparator; }
 
-namespace {
+namespace {}  // namespace
 
-// The read is the first touch of the buffer, and faulting it in 4 KiB pages costs as much as the
-// copy itself; in 2 MiB pages the faults all but vanish. Only a hint: nothing fails without it.
-void AskForHugePages(char* bytes, std::size_t size) {
+// Faulting a fresh array in 4 KiB pages costs as much as filling it, and walking it in sorted
+// order misses the address cache at every line; in 2 MiB pages both all but vanish.
+void AskForLargePages(void* bytes, std::size_t size) {
   constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
-  const auto first = (reinterpret_cast<std::uintptr_t>(bytes) + kHugePage - 1) & ~(kHugePage - 1);
-  const auto last = (reinterpret_cast<std::uintptr_t>(bytes) + size) & ~(kHugePage - 1);
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes);
+  const auto first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const auto last = (start + size) & ~(kHugePage - 1);
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
-
-}  // namespace
 
 std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& content) {
   const std::string path(name);
@@ -286,7 +285,7 @@ std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& con
     const auto size = static_cast<std::size_t>(status.st_size);
     content.bytes = std::make_unique_for_overwrite<char[]>(size);
     content.size = 0;
-    AskForHugePages(content.bytes.get(), size);
+    AskForLargePages(content.bytes.get(), size);
     // One read as far as the system allows; a large file may take several calls.
     while (content.size < size) {
       const ssize_t got = read(fd, content.bytes.get() + content.size, size - content.size);

@@ -196,6 +196,9 @@ std::optional<std::uint64_t> FindFileSize(std::string_view name) {
 
 std::optional<char> ThousandsSeparator() { return gThousandsSeparator; }
 
+// Large pages on Windows need a privilege that users do not hold; the hint does nothing.
+void AskForLargePages(void*, std::size_t) {}
+
 std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& content) {
   const std::string terminated(name);
   const HANDLE file = CreateFileA(terminated.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
