@@ -149,8 +149,9 @@ TEST_F(MergePropertyTest, AgreesWithAPlainModel) {
     WriteFile("a.txt", first);
     WriteFile("b.txt", second);
     ComparisonRun run;
-    LoadSortedLines(run.first, "a.txt");
-    LoadSortedLines(run.second, "b.txt");
+    SortScratch scratch;
+    LoadSortedLines(run.first, "a.txt", scratch);
+    LoadSortedLines(run.second, "b.txt", scratch);
     MergeSides(run, "a.txt", "b.txt");
 
     const ModelResults model = ModelMerge(CountLines(first), CountLines(second));

@@ -61,8 +61,9 @@ class MergeSidesTest : public testing::Test {
   static void Compare(ComparisonRun& run, std::string_view first, std::string_view second) {
     WriteFile("a.txt", first);
     WriteFile("b.txt", second);
-    LoadSortedLines(run.first, "a.txt");
-    LoadSortedLines(run.second, "b.txt");
+    SortScratch scratch;
+    LoadSortedLines(run.first, "a.txt", scratch);
+    LoadSortedLines(run.second, "b.txt", scratch);
     MergeSides(run, "a.txt", "b.txt");
   }
 

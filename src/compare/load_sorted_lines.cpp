@@ -5,7 +5,7 @@
 #include "driver/texts.h"
 #include "platform/platform.h"
 
-void LoadSortedLines(InputSide& side, std::string_view name) {
+void LoadSortedLines(InputSide& side, std::string_view name, SortScratch& scratch) {
   platform::FileContent content;
   if (auto error = platform::ReadWholeFile(name, content)) {
     throw InputOpenFailure(platform::FullPath(name), *error);
@@ -22,5 +22,5 @@ void LoadSortedLines(InputSide& side, std::string_view name) {
     side.exhausted = true;
     return;
   }
-  SortLineList(side.lines);
+  SortLineList(side.lines, scratch);
 }

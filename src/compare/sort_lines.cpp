@@ -220,23 +220,23 @@ void SortRange(LineEntry* entries, std::size_t count, std::size_t depth, int byt
     const int shift = 56 - 8 * byteIndex;
     std::size_t sizes[256] = {};
     // The loops over the buckets run from the lowest byte seen to the highest: lines of digits or
-    // letters use a few dozen of the 256.
+    // letters use a few dozen of the 256. The same pass finds the bytes in which the keys differ,
+    // so that a common prefix (one date at the head of every log line) costs no pass of its own.
     std::size_t low = 255;
     std::size_t high = 0;
+    const std::uint64_t firstKey = Head(entries[0]);
+    std::uint64_t differing = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t byte = (Head(entries[i]) >> shift) & 0xFF;
+      const std::uint64_t key = Head(entries[i]);
+      const std::size_t byte = (key >> shift) & 0xFF;
       ++sizes[byte];
       low = std::min(low, byte);
       high = std::max(high, byte);
+      differing |= key ^ firstKey;
     }
 
-    const std::size_t firstByte = (Head(entries[0]) >> shift) & 0xFF;
-    if (sizes[firstByte] == count) {
-      if (firstByte == 0) return;  // all lines end here, so all are equal
-      // A common byte, and often the head of a longer common prefix: one pass finds its end.
-      const std::uint64_t firstKey = Head(entries[0]);
-      std::uint64_t differing = 0;
-      for (std::size_t i = 1; i < count; ++i) differing |= Head(entries[i]) ^ firstKey;
+    if (low == high) {
+      // One byte for all, and often the head of a longer common prefix, whose end differing shows.
       if (differing == 0 && (firstKey & 0xFF) == 0) return;  // equal lines that end in the key
       byteIndex = differing == 0 ? 8 : std::countl_zero(differing) / 8;
       continue;
@@ -306,11 +306,16 @@ void SortRange(LineEntry* entries, std::size_t count, std::size_t depth, int byt
 // The scratch holds half the entries: only the first pass over a list, when it is larger, works
 // in place, and the list with its scratch stays within 24 bytes a line.
 template <typename Text>
-void SortEntries(LineEntry* entries, std::size_t count, const Text& text) {
+void SortEntries(LineEntry* entries, std::size_t count, const Text& text, SortScratch& scratch) {
   const std::size_t scratchSize = count / 2;
-  const auto scratch = std::make_unique_for_overwrite<LineEntry[]>(scratchSize);
-  platform::AskForLargePages(scratch.get(), scratchSize * sizeof(LineEntry));
-  const SortContext<Text> context{text, scratch.get(), scratchSize};
+  if (scratch.size < scratchSize) {
+    scratch.entries.reset();  // before the new one, so that both are never held at once
+    scratch.size = 0;
+    scratch.entries = std::make_unique_for_overwrite<LineEntry[]>(scratchSize);
+    scratch.size = scratchSize;
+    platform::AskForLargePages(scratch.entries.get(), scratchSize * sizeof(LineEntry));
+  }
+  const SortContext<Text> context{text, scratch.entries.get(), scratchSize};
   for (std::size_t i = 0; i < count; ++i) SetHead(entries[i], FromBigEndian(Head(entries[i])));
   SortRange(entries, count, 0, 0, context);
   for (std::size_t i = 0; i < count; ++i) SetHead(entries[i], FromBigEndian(Head(entries[i])));
@@ -318,8 +323,13 @@ void SortEntries(LineEntry* entries, std::size_t count, const Text& text) {
 
 }  // namespace
 
+void SortLineList(LineList& list, SortScratch& scratch) {
+  SortEntries(list.entries.data(), list.entries.size(), ListText{list.text.get()}, scratch);
+}
+
 void SortLineList(LineList& list) {
-  SortEntries(list.entries.data(), list.entries.size(), ListText{list.text.get()});
+  SortScratch scratch;
+  SortLineList(list, scratch);
 }
 
 void SortLines(std::vector<std::string_view>& lines) {
@@ -338,7 +348,8 @@ void SortLines(std::vector<std::string_view>& lines) {
     entry.bytes[14] = static_cast<char>((size >> 16) & 0xFF);
     entry.bytes[15] = static_cast<char>(kLongLineTag + (size >> 24));
   }
-  SortEntries(entries.data(), entries.size(), ViewText{lines.data()});
+  SortScratch scratch;
+  SortEntries(entries.data(), entries.size(), ViewText{lines.data()}, scratch);
   std::vector<std::string_view> sorted(lines.size());
   for (std::size_t i = 0; i < entries.size(); ++i) sorted[i] = lines[LongLineOffset(entries[i])];
   lines.swap(sorted);

@@ -1,13 +1,25 @@
 // The sort of lines into rising CompareLines order.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 struct LineList;
+struct LineEntry;
+
+// Room for the sort to move entries through. One serves the sorts of both inputs, so that the
+// second finds its memory already in place: the first touch of fresh memory is a large part of a
+// sort's cost.
+struct SortScratch {
+  std::unique_ptr<LineEntry[]> entries;
+  std::size_t size = 0;
+};
 
 // Sorts a list's entries. Lines hold no NUL byte (no split line does): the sort pads a line's key
-// bytes with zeros, which then sort as its end.
+// bytes with zeros, which then sort as its end. The scratch grows to half the list when smaller.
+void SortLineList(LineList& list, SortScratch& scratch);
 void SortLineList(LineList& list);
 
 // Sorts views of lines that hold no NUL byte, wherever they are stored.

@@ -23,14 +23,21 @@ bool IsCompareMode(SwitchCode code, std::size_t argumentCount) {
   return code == SwitchCode::NoSwitch || (code == SwitchCode::BareHelpWord && argumentCount >= 2);
 }
 
+// The sorts' scratch is gone before the merge, which does not need it.
+void LoadInputs(ComparisonRun& run, std::string_view firstArgument,
+                std::string_view secondArgument) {
+  SortScratch scratch;
+  LoadSortedLines(run.first, firstArgument, scratch);
+  LoadSortedLines(run.second, secondArgument, scratch);
+}
+
 int Compare(ComparisonRun& run, std::string_view firstArgument, std::string_view secondArgument) {
   if (const auto message = FailedArgumentTest(firstArgument, secondArgument)) {
     PrintFixed(*message);
     PrintFixed(kLineEnd);
     return kExitBadArguments;
   }
-  LoadSortedLines(run.first, firstArgument);
-  LoadSortedLines(run.second, secondArgument);
+  LoadInputs(run, firstArgument, secondArgument);
   MergeSides(run, firstArgument, secondArgument);
   WriteSummary(firstArgument, secondArgument, run);
   return kExitSuccess;

@@ -69,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFile(gFolder + "/b.txt", secondText);
 
   ComparisonRun run;
-  LoadSortedLines(run.first, gFolder + "/a.txt");
-  LoadSortedLines(run.second, gFolder + "/b.txt");
+  SortScratch scratch;
+  LoadSortedLines(run.first, gFolder + "/a.txt", scratch);
+  LoadSortedLines(run.second, gFolder + "/b.txt", scratch);
   MergeSides(run, gFolder + "/a.txt", gFolder + "/b.txt");
 
   const std::map<std::string, int> first = CountLines(firstText);
