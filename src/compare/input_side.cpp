@@ -1,42 +1,5 @@
 #include "compare/input_side.h"
 
-namespace {
-
-// The sorted order sends the merge all over the text: asking for a line's bytes this many lines
-// before they are needed hides part of the wait for memory behind the work in between.
-constexpr std::size_t kPrefetchDistance = 32;
-
-}  // namespace
-
-void AdvanceLine(InputSide& side) {
-  if (side.exhausted) return;
-  if (side.nextIndex == side.lines.count()) {
-    side.exhausted = true;
-    return;
-  }
-  const std::size_t ahead = side.nextIndex + kPrefetchDistance;
-  if (ahead < side.lines.count() && !IsInline(side.lines.entries[ahead])) {
-    // Both ends: a long line often spans two cache lines.
-    const std::string_view line = side.lines.line(ahead);
-    __builtin_prefetch(line.data());
-    __builtin_prefetch(line.data() + line.size() - 1);
-  }
-  side.current = side.lines.line(side.nextIndex);
-  ++side.nextIndex;
-}
-
-namespace {
-
-const LineEntry& CurrentEntry(const InputSide& side) {
-  return side.lines.entries[side.nextIndex - 1];
-}
-
-}  // namespace
-
-int CompareCurrentLines(const InputSide& a, const InputSide& b) {
-  return CompareEntryLines(CurrentEntry(a), CurrentEntry(b), a.current, b.current);
-}
-
 void NextDistinctLine(InputSide& side) {
   if (side.exhausted) return;
   // The first line taken is distinct by definition, even an empty one: comparing it with the empty
@@ -53,7 +16,7 @@ void NextDistinctLine(InputSide& side) {
         !SameEntryLines(CurrentEntry(side), previous, side.current, side.previous)) {
       return;
     }
-    side.duplicateWriter.writeLine(side.current);
+    WriteCurrentLine(side, side.duplicateWriter);
     ++side.duplicateCount;
   }
 }

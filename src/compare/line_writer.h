@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
 
+#include "compare/line_list.h"
 #include "platform/platform.h"
 
 // Lines leave for the system in pieces of this size, so that large results cost few system calls.
@@ -27,3 +29,18 @@ struct LineWriter {
 // On the failure path: hands over whatever an open writer still buffers and closes it, ignoring
 // any error, so that the file keeps everything written to it before the failure.
 void AbandonWriter(LineWriter& writer);
+
+// writeLine for a line of a list, whose entry is given. A line that stands in its entry goes into
+// the buffer as the entry's 16 bytes, whose tail the line end then overwrites: one fixed copy in
+// place of a call for a few bytes.
+inline void WriteEntryLine(LineWriter& writer, const LineEntry& entry, std::string_view line) {
+  if (IsInline(entry) && kWriterBufferSize - writer.used >= sizeof entry.bytes + 2) {
+    char* const at = writer.buffer.get() + writer.used;
+    std::memcpy(at, entry.bytes, sizeof entry.bytes);
+    at[line.size()] = '\r';
+    at[line.size() + 1] = '\n';
+    writer.used += line.size() + 2;
+    return;
+  }
+  writer.writeLine(line);
+}

@@ -8,7 +8,7 @@
 namespace {
 
 void Classify(InputSide& side, LineWriter& writer, std::int64_t& count) {
-  writer.writeLine(side.current);
+  WriteCurrentLine(side, writer);
   ++count;
   NextDistinctLine(side);
 }
@@ -46,7 +46,7 @@ void MergeSides(ComparisonRun& run, std::string_view firstArgument,
     } else {
       const int order = CompareCurrentLines(first, second);
       if (order == 0) {
-        run.sameValueWriter.writeLine(first.current);
+        WriteCurrentLine(first, run.sameValueWriter);
         ++run.sameValueCount;
         NextDistinctLine(first);
         NextDistinctLine(second);
