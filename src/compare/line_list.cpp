@@ -229,6 +229,8 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 
 void SplitLineList(LineList& list, std::size_t size) {
   list.entries.clear();
+  list.textSize = size;
+  list.longLineCount = 0;
   if (size == 0) return;
   if (size > kLargestText) throw std::bad_alloc();
   const char* const text = list.text.get();
@@ -242,5 +244,6 @@ void SplitLineList(LineList& list, std::size_t size) {
   platform::AskForLargePages(list.entries.data(), count * sizeof(LineEntry));
   ForEachLine(text, end, [&](const char* line, std::size_t lineSize) {
     list.entries.push_back(MakeEntry(line, lineSize, text, bufferEnd));
+    list.longLineCount += lineSize > kInlineLimit ? 1 : 0;
   });
 }

@@ -85,6 +85,8 @@ inline int CompareEntryLines(const LineEntry& a, const LineEntry& b, std::string
 struct LineList {
   std::unique_ptr<char[]> text;    // the whole file; long lines point into it
   std::vector<LineEntry> entries;  // in file order once split, rising order once sorted
+  std::size_t textSize = 0;        // the bytes of text
+  std::size_t longLineCount = 0;   // the lines that do not stand in their entries
 
   std::size_t count() const { return entries.size(); }
   std::string_view line(std::size_t i) const { return EntryLine(entries[i], text.get()); }

@@ -306,25 +306,41 @@ void SortRange(LineEntry* entries, std::size_t count, std::size_t depth, int byt
 // The scratch holds half the entries: only the first pass over a list, when it is larger, works
 // in place, and the list with its scratch stays within 24 bytes a line.
 template <typename Text>
-void SortEntries(LineEntry* entries, std::size_t count, const Text& text, SortScratch& scratch) {
-  const std::size_t scratchSize = count / 2;
-  if (scratch.size < scratchSize) {
-    scratch.entries.reset();  // before the new one, so that both are never held at once
-    scratch.size = 0;
-    scratch.entries = std::make_unique_for_overwrite<LineEntry[]>(scratchSize);
-    scratch.size = scratchSize;
-    platform::AskForLargePages(scratch.entries.get(), scratchSize * sizeof(LineEntry));
-  }
-  const SortContext<Text> context{text, scratch.entries.get(), scratchSize};
+void SortEntries(LineEntry* entries, std::size_t count, const Text& text, LineEntry* scratch,
+                 std::size_t scratchSize) {
+  const SortContext<Text> context{text, scratch, scratchSize};
   for (std::size_t i = 0; i < count; ++i) SetHead(entries[i], FromBigEndian(Head(entries[i])));
   SortRange(entries, count, 0, 0, context);
   for (std::size_t i = 0; i < count; ++i) SetHead(entries[i], FromBigEndian(Head(entries[i])));
 }
 
+// The shared scratch, grown to hold size entries when it holds fewer.
+LineEntry* GrowScratch(SortScratch& scratch, std::size_t size) {
+  if (scratch.size < size) {
+    scratch.entries.reset();  // before the new one, so that both are never held at once
+    scratch.size = 0;
+    scratch.entries = std::make_unique_for_overwrite<LineEntry[]>(size);
+    scratch.size = size;
+    platform::AskForLargePages(scratch.entries.get(), size * sizeof(LineEntry));
+  }
+  return scratch.entries.get();
+}
+
 }  // namespace
 
 void SortLineList(LineList& list, SortScratch& scratch) {
-  SortEntries(list.entries.data(), list.entries.size(), ListText{list.text.get()}, scratch);
+  const std::size_t count = list.entries.size();
+  const std::size_t scratchSize = count / 2;
+  LineEntry* room = nullptr;
+  if (list.longLineCount == 0 && list.textSize / sizeof(LineEntry) >= scratchSize &&
+      reinterpret_cast<std::uintptr_t>(list.text.get()) % alignof(LineEntry) == 0) {
+    // Every line stands in its entry, so the text is no longer needed: its memory, already in
+    // place, serves as the scratch and spares the first touch of fresh memory.
+    room = reinterpret_cast<LineEntry*>(list.text.get());
+  } else {
+    room = GrowScratch(scratch, scratchSize);
+  }
+  SortEntries(list.entries.data(), count, ListText{list.text.get()}, room, scratchSize);
 }
 
 void SortLineList(LineList& list) {
@@ -349,7 +365,9 @@ void SortLines(std::vector<std::string_view>& lines) {
     entry.bytes[15] = static_cast<char>(kLongLineTag + (size >> 24));
   }
   SortScratch scratch;
-  SortEntries(entries.data(), entries.size(), ViewText{lines.data()}, scratch);
+  const std::size_t scratchSize = entries.size() / 2;
+  SortEntries(entries.data(), entries.size(), ViewText{lines.data()},
+              GrowScratch(scratch, scratchSize), scratchSize);
   std::vector<std::string_view> sorted(lines.size());
   for (std::size_t i = 0; i < entries.size(); ++i) sorted[i] = lines[LongLineOffset(entries[i])];
   lines.swap(sorted);
