@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "compare/sort_lines.h"
 
 namespace {
 
@@ -135,6 +141,36 @@ TEST(SortLines, RisesInCompareLinesOrder) {
     std::vector<std::string_view> views(c.input.begin(), c.input.end());
     SortLines(views);
     EXPECT_EQ(Copied(views), c.sorted) << "input " << testing::PrintToString(c.input);
+  }
+}
+
+// A list sorted in place ends with the lines of the text in CompareLines order, whether its lines
+// all stand in their entries (the text then serves as the sort's scratch) or some are longer.
+TEST(SortLineList, GivesTheLinesOfTheTextInOrder) {
+  std::mt19937 random(7);
+  for (const std::size_t longest : {std::size_t{15}, std::size_t{40}}) {
+    for (const std::size_t count : {std::size_t{1}, std::size_t{70}, std::size_t{5000}}) {
+      std::string text;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t size = 12 + random() % (longest - 11);
+        for (std::size_t j = 0; j < size; ++j) text += static_cast<char>('0' + random() % 4);
+        text += "\r\n";
+      }
+      std::vector<std::string_view> expected = SplitLines(text);
+      std::sort(expected.begin(), expected.end(),
+                [](std::string_view a, std::string_view b) { return CompareLines(a, b) < 0; });
+      const Lines sorted = Copied(expected);  // before the sort may overwrite the text
+
+      LineList list;
+      list.text = std::make_unique_for_overwrite<char[]>(text.size());
+      std::memcpy(list.text.get(), text.data(), text.size());
+      SplitLineList(list, text.size());
+      SortScratch scratch;
+      SortLineList(list, scratch);
+      Lines lines;
+      for (std::size_t i = 0; i < list.count(); ++i) lines.emplace_back(list.line(i));
+      EXPECT_EQ(lines, sorted) << "longest " << longest << ", count " << count;
+    }
   }
 }
 
