@@ -145,31 +145,43 @@ TEST(SortLines, RisesInCompareLinesOrder) {
 }
 
 // A list sorted in place ends with the lines of the text in CompareLines order, whether its lines
-// all stand in their entries (the text then serves as the sort's scratch) or some are longer.
+// all stand in their entries (the text then serves as the sort's scratch) or some are longer, and
+// whether or not all of them begin alike (the sort then starts behind the shared bytes).
 TEST(SortLineList, GivesTheLinesOfTheTextInOrder) {
+  struct PrefixCase {
+    std::string_view prefix;
+    std::size_t shortest;  // with the prefix's length, a line may be the prefix alone
+  };
+  static const PrefixCase kPrefixes[] = {{"", 11}, {"2025-06-14T", 11}, {"2025-06-14T", 12}};
   std::mt19937 random(7);
-  for (const std::size_t longest : {std::size_t{15}, std::size_t{40}}) {
-    for (const std::size_t count : {std::size_t{1}, std::size_t{70}, std::size_t{5000}}) {
-      std::string text;
-      for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t size = 12 + random() % (longest - 11);
-        for (std::size_t j = 0; j < size; ++j) text += static_cast<char>('0' + random() % 4);
-        text += "\r\n";
-      }
-      std::vector<std::string_view> expected = SplitLines(text);
-      std::sort(expected.begin(), expected.end(),
-                [](std::string_view a, std::string_view b) { return CompareLines(a, b) < 0; });
-      const Lines sorted = Copied(expected);  // before the sort may overwrite the text
+  for (const auto& [prefix, shortest] : kPrefixes) {
+    for (const std::size_t longest : {std::size_t{15}, std::size_t{40}}) {
+      for (const std::size_t count : {std::size_t{1}, std::size_t{70}, std::size_t{5000}}) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+          const std::size_t size = shortest + random() % (longest - shortest + 1);
+          text += prefix;
+          for (std::size_t j = prefix.size(); j < size; ++j) {
+            text += static_cast<char>('0' + random() % 4);
+          }
+          text += "\r\n";
+        }
+        std::vector<std::string_view> expected = SplitLines(text);
+        std::sort(expected.begin(), expected.end(),
+                  [](std::string_view a, std::string_view b) { return CompareLines(a, b) < 0; });
+        const Lines sorted = Copied(expected);  // before the sort may overwrite the text
 
-      LineList list;
-      list.text = std::make_unique_for_overwrite<char[]>(text.size());
-      std::memcpy(list.text.get(), text.data(), text.size());
-      SplitLineList(list, text.size());
-      SortScratch scratch;
-      SortLineList(list, scratch);
-      Lines lines;
-      for (std::size_t i = 0; i < list.count(); ++i) lines.emplace_back(list.line(i));
-      EXPECT_EQ(lines, sorted) << "longest " << longest << ", count " << count;
+        LineList list;
+        list.text = std::make_unique_for_overwrite<char[]>(text.size());
+        std::memcpy(list.text.get(), text.data(), text.size());
+        SplitLineList(list, text.size());
+        SortScratch scratch;
+        SortLineList(list, scratch);
+        Lines lines;
+        for (std::size_t i = 0; i < list.count(); ++i) lines.emplace_back(list.line(i));
+        EXPECT_EQ(lines, sorted) << "prefix " << prefix << ", longest " << longest << ", count "
+                                 << count;
+      }
     }
   }
 }
