@@ -45,6 +45,7 @@ std::uint64_t LittleEndian(std::uint64_t word) {
 #if defined(__SSE2__)
 // Sixteen bytes at a time, with the compiler's vector types: both targets have SSE2 at least.
 using Bytes16 = char __attribute__((vector_size(16)));
+using Counts16 = unsigned char __attribute__((vector_size(16)));  // wraps, as counters must
 using Words2 = long long __attribute__((vector_size(16)));
 
 Bytes16 Load16(const char* p) {
@@ -86,13 +87,14 @@ std::size_t CountLines(const char* begin, const char* end) {
   while (end - p > 16) {
     const std::size_t blocks =
         std::min<std::size_t>(static_cast<std::size_t>(end - p - 1) / 16, 255);
-    Bytes16 counts = {};
+    Counts16 counts = {};
     for (std::size_t i = 0; i < blocks; ++i, p += 16) {
       const Bytes16 here = Load16(p);
       const Bytes16 next = Load16(p + 1);
-      counts -= (here == lf) | ((here == cr) & ~(next == lf));
+      // A true comparison is 0xFF in its lane: subtracting it adds 1.
+      counts -= std::bit_cast<Counts16>((here == lf) | ((here == cr) & ~(next == lf)));
     }
-    const Words2 sums = __builtin_ia32_psadbw128(counts, Bytes16{});
+    const Words2 sums = __builtin_ia32_psadbw128(std::bit_cast<Bytes16>(counts), Bytes16{});
     ends += static_cast<std::size_t>(sums[0] + sums[1]);
   }
 #else
