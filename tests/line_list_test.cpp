@@ -146,7 +146,7 @@ TEST(SortLines, RisesInCompareLinesOrder) {
 
 // A list sorted in place ends with the lines of the text in CompareLines order, whether its lines
 // all stand in their entries (the text then serves as the sort's scratch) or some are longer, and
-// whether or not all of them begin alike (the sort then starts behind the shared bytes).
+// whether or not all of them begin alike (the keys then say nothing for the first bytes).
 TEST(SortLineList, GivesTheLinesOfTheTextInOrder) {
   struct PrefixCase {
     std::string_view prefix;

@@ -167,17 +167,6 @@ void ForEachLine(const char* begin, const char* end, Take take) {
   if (start < end) take(start, static_cast<std::size_t>(end - start));
 }
 
-// The number of bytes, up to limit, with which a and b begin alike.
-std::size_t SharedPrefix(const char* a, const char* b, std::size_t limit) {
-  std::size_t shared = 0;
-  for (; limit - shared >= 8; shared += 8) {
-    const std::uint64_t differing = LittleEndian(LoadWord(a + shared) ^ LoadWord(b + shared));
-    if (differing != 0) return shared + static_cast<std::size_t>(std::countr_zero(differing)) / 8;
-  }
-  while (shared < limit && a[shared] == b[shared]) ++shared;
-  return shared;
-}
-
 // Zeros the bytes of the 16 from count on.
 void ClearFrom(char* bytes, std::size_t count) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -244,7 +233,6 @@ void SplitLineList(LineList& list, std::size_t size) {
   list.entries.clear();
   list.textSize = size;
   list.longLineCount = 0;
-  list.sharedPrefix = 0;
   if (size == 0) return;
   if (size > kLargestText) throw std::bad_alloc();
   const char* const text = list.text.get();
@@ -256,19 +244,8 @@ void SplitLineList(LineList& list, std::size_t size) {
   const std::size_t count = CountLines(text, end);
   list.entries.reserve(count);
   platform::AskForLargePages(list.entries.data(), count * sizeof(LineEntry));
-  // The prefix of the first line that every line shares, while the text is at hand: lines that
-  // all begin alike (one date at the head of every line of a log) are sorted from behind it.
-  const char* first = nullptr;
-  std::size_t shared = 0;
   ForEachLine(text, end, [&](const char* line, std::size_t lineSize) {
     list.entries.push_back(MakeEntry(line, lineSize, text, bufferEnd));
     list.longLineCount += lineSize > kInlineLimit ? 1 : 0;
-    if (first == nullptr) {
-      first = line;
-      shared = lineSize;
-    } else if (shared >= 8) {
-      shared = SharedPrefix(first, line, std::min(shared, lineSize));
-    }
   });
-  list.sharedPrefix = shared >= 8 ? shared : 0;
 }

@@ -87,7 +87,6 @@ struct LineList {
   std::vector<LineEntry> entries;  // in file order once split, rising order once sorted
   std::size_t textSize = 0;        // the bytes of text
   std::size_t longLineCount = 0;   // the lines that do not stand in their entries
-  std::size_t sharedPrefix = 0;    // bytes that begin every line, when 8 or more; otherwise 0
 
   std::size_t count() const { return entries.size(); }
   std::string_view line(std::size_t i) const { return EntryLine(entries[i], text.get()); }

@@ -304,22 +304,11 @@ void SortRange(LineEntry* entries, std::size_t count, std::size_t depth, int byt
 
 // Keys at depth 0 are the entry's own first 8 bytes, read as a number; afterwards they go back.
 // The scratch holds half the entries: only the first pass over a list, when it is larger, works
-// in place, and the list with its scratch stays within 24 bytes a line. Lines that all begin with
-// the same shared bytes (8 or more) are sorted by what follows them.
+// in place, and the list with its scratch stays within 24 bytes a line.
 template <typename Text>
 void SortEntries(LineEntry* entries, std::size_t count, const Text& text, LineEntry* scratch,
-                 std::size_t scratchSize, std::size_t shared) {
+                 std::size_t scratchSize) {
   const SortContext<Text> context{text, scratch, scratchSize};
-  if (shared >= 8 && count > 0) {
-    // The first keys are loaded while the entries still stand in file order, so that the text is
-    // read from front to back rather than all over. Every line's first 8 bytes are the same,
-    // which are put back at the end.
-    const std::uint64_t head = Head(entries[0]);
-    LoadKeys(entries, count, shared, text);
-    SortRange(entries, count, shared, 0, context);
-    for (std::size_t i = 0; i < count; ++i) SetHead(entries[i], head);
-    return;
-  }
   for (std::size_t i = 0; i < count; ++i) SetHead(entries[i], FromBigEndian(Head(entries[i])));
   SortRange(entries, count, 0, 0, context);
   for (std::size_t i = 0; i < count; ++i) SetHead(entries[i], FromBigEndian(Head(entries[i])));
@@ -351,8 +340,7 @@ void SortLineList(LineList& list, SortScratch& scratch) {
   } else {
     room = GrowScratch(scratch, scratchSize);
   }
-  SortEntries(list.entries.data(), count, ListText{list.text.get()}, room, scratchSize,
-              list.sharedPrefix);
+  SortEntries(list.entries.data(), count, ListText{list.text.get()}, room, scratchSize);
 }
 
 void SortLineList(LineList& list) {
@@ -379,7 +367,7 @@ void SortLines(std::vector<std::string_view>& lines) {
   SortScratch scratch;
   const std::size_t scratchSize = entries.size() / 2;
   SortEntries(entries.data(), entries.size(), ViewText{lines.data()},
-              GrowScratch(scratch, scratchSize), scratchSize, 0);
+              GrowScratch(scratch, scratchSize), scratchSize);
   std::vector<std::string_view> sorted(lines.size());
   for (std::size_t i = 0; i < entries.size(); ++i) sorted[i] = lines[LongLineOffset(entries[i])];
   lines.swap(sorted);
