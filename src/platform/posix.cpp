@@ -257,8 +257,6 @@ std::optional<std::uint64_t> FindFileSize(std::string_view name) {
 
 std::optional<char> ThousandsSeparator() { return gThousandsSeparator; }
 
-namespace {}  // namespace
-
 // Faulting a fresh array in 4 KiB pages costs as much as filling it, and walking it in sorted
 // order misses the address cache at every line; in 2 MiB pages both all but vanish.
 void AskForLargePages(void* bytes, std::size_t size) {
