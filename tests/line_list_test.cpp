@@ -59,6 +59,33 @@ TEST(SplitLines, EachLineEndEndsOneLine) {
   }
 }
 
+// The split counts the lines before it makes their entries, and looks for the NUL that ends the
+// text in the same pass: with a NUL far into a long text, in the middle of the counter's batches
+// or at their edges, the lines and their number are those before the NUL.
+TEST(SplitLineList, CountsTheLinesBeforeTheFirstNul) {
+  std::string text;
+  for (int i = 0; text.size() < 9000; ++i) text += std::string(i % 23, 'a' + i % 26) + "\r\n";
+  for (const std::size_t nul :
+       {std::size_t{1}, std::size_t{4079}, std::size_t{4080}, std::size_t{4081}, std::size_t{4097},
+        std::size_t{8161}, std::size_t{8999}, text.size()}) {
+    for (const bool crBefore : {false, true}) {
+      std::string cut = text;
+      if (nul < cut.size()) cut[nul] = '\0';
+      if (crBefore) cut[nul - 1] = '\r';
+      const Lines expected = Copied(SplitLines(std::string_view(cut).substr(0, nul)));
+      LineList list;
+      list.text = std::make_unique_for_overwrite<char[]>(cut.size());
+      std::memcpy(list.text.get(), cut.data(), cut.size());
+      SplitLineList(list, cut.size());
+      Lines lines;
+      for (std::size_t i = 0; i < list.count(); ++i) lines.emplace_back(list.line(i));
+      EXPECT_EQ(lines, expected) << "NUL at " << nul << (crBefore ? " after a CR" : "");
+      // Allocated once, for exactly the lines that the count found.
+      EXPECT_EQ(list.entries.capacity(), expected.size()) << "NUL at " << nul;
+    }
+  }
+}
+
 // Line ends and NUL bytes at every position within and across eight-byte words of the text.
 TEST(SplitLines, LineEndsAtEveryPosition) {
   struct EndCase {

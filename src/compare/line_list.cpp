@@ -74,30 +74,56 @@ std::size_t CountEndsBytewise(const char* p, const char* end) {
   return ends;
 }
 
-// The number of lines in text (which holds no NUL): every LF ends one, every CR not followed by
-// LF ends one, and a last line without a line end is a line as well.
-std::size_t CountLines(const char* begin, const char* end) {
+// The end of the text: its first NUL byte, or the end of the buffer.
+const char* TextEnd(std::string_view text) {
+  const auto nul = static_cast<const char*>(std::memchr(text.data(), '\0', text.size()));
+  return nul != nullptr ? nul : text.data() + text.size();
+}
+
+// Where the text from begin to bufferEnd ends (its first NUL byte, or bufferEnd), and how many
+// lines it holds up to there.
+struct CountedText {
+  const char* end;
+  std::size_t lines;
+};
+
+// Every LF ends a line, every CR not followed by LF ends one, and a last line without a line end
+// is a line as well. The NUL that ends the text is looked for in the same pass over the bytes.
+CountedText CountTextLines(const char* begin, const char* bufferEnd) {
   std::size_t ends = 0;
   const char* p = begin;
+  const char* end = bufferEnd;
 #if defined(__SSE2__)
   // Each byte adds 1 to its lane of a counter when it ends a line; the lanes are summed before
   // any of them can pass 255. Every block reads one byte beyond itself, for a CR at its end.
   const Bytes16 lf = Splat16('\n');
   const Bytes16 cr = Splat16('\r');
+  const Bytes16 nul = Splat16('\0');
   while (end - p > 16) {
+    const char* const batch = p;
     const std::size_t blocks =
         std::min<std::size_t>(static_cast<std::size_t>(end - p - 1) / 16, 255);
     Counts16 counts = {};
+    Bytes16 nuls = {};
     for (std::size_t i = 0; i < blocks; ++i, p += 16) {
       const Bytes16 here = Load16(p);
       const Bytes16 next = Load16(p + 1);
       // A true comparison is 0xFF in its lane: subtracting it adds 1.
       counts -= std::bit_cast<Counts16>((here == lf) | ((here == cr) & ~(next == lf)));
+      nuls |= here == nul;
+    }
+    if (MaskOf(nuls) != 0) {
+      // The text ends in this batch, whose ends up to there are counted below, byte by byte.
+      end = static_cast<const char*>(std::memchr(batch, '\0', static_cast<std::size_t>(p - batch)));
+      p = batch;
+      break;
     }
     const Words2 sums = __builtin_ia32_psadbw128(std::bit_cast<Bytes16>(counts), Bytes16{});
     ends += static_cast<std::size_t>(sums[0] + sums[1]);
   }
+  if (end == bufferEnd) end = TextEnd(std::string_view(p, static_cast<std::size_t>(end - p)));
 #else
+  end = TextEnd(std::string_view(begin, static_cast<std::size_t>(end - begin)));
   for (; end - p > 8; p += 8) {  // one byte more than the word, for a CR at its end
     const std::uint64_t word = LittleEndian(LoadWord(p));
     const std::uint64_t lf = BytesEqual(word, '\n');
@@ -106,9 +132,10 @@ std::size_t CountLines(const char* begin, const char* end) {
     ends += CountMarked(lf) + CountMarked(cr & ~lfAfter);
   }
 #endif
+  if (end == begin) return {begin, 0};
   ends += CountEndsBytewise(p, end);
   const char last = end[-1];
-  return ends + (last != '\n' && last != '\r' ? 1 : 0);
+  return {end, ends + (last != '\n' && last != '\r' ? 1 : 0)};
 }
 
 // Bit i set where byte i of the 8 at p is CR or LF.
@@ -143,12 +170,6 @@ std::uint64_t BlockEndBits(const char* block, const char* end) {
 
 // The largest text whose offsets and lengths the entries can hold (about 3.75 GiB).
 constexpr std::size_t kLargestText = (std::size_t{256 - kLongLineTag} << 24) - 1;
-
-// The end of the text: its first NUL byte, or the end of the buffer.
-const char* TextEnd(std::string_view text) {
-  const auto nul = static_cast<const char*>(std::memchr(text.data(), '\0', text.size()));
-  return nul != nullptr ? nul : text.data() + text.size();
-}
 
 // Calls take(begin, size) for every line of the text from begin to end, in file order. The line
 // ends of 64 bytes at a time are found as one mask, so that a line costs one step of its loop.
@@ -221,10 +242,9 @@ int CompareLines(std::string_view a, std::string_view b) {
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   if (text.empty()) return lines;
-  const char* const end = TextEnd(text);
-  if (end == text.data()) return lines;
-  lines.reserve(CountLines(text.data(), end));
-  ForEachLine(text.data(), end,
+  const CountedText counted = CountTextLines(text.data(), text.data() + text.size());
+  lines.reserve(counted.lines);
+  ForEachLine(text.data(), counted.end,
               [&lines](const char* line, std::size_t size) { lines.emplace_back(line, size); });
   return lines;
 }
@@ -237,11 +257,12 @@ void SplitLineList(LineList& list, std::size_t size) {
   if (size > kLargestText) throw std::bad_alloc();
   const char* const text = list.text.get();
   const char* const bufferEnd = text + size;
-  const char* const end = TextEnd(std::string_view(text, size));
-  if (end == text) return;
   // Counting first lets the entries be allocated once, at their final size: growing them would
   // touch every page several times.
-  const std::size_t count = CountLines(text, end);
+  const CountedText counted = CountTextLines(text, bufferEnd);
+  if (counted.lines == 0) return;
+  const char* const end = counted.end;
+  const std::size_t count = counted.lines;
   list.entries.reserve(count);
   platform::AskForLargePages(list.entries.data(), count * sizeof(LineEntry));
   ForEachLine(text, end, [&](const char* line, std::size_t lineSize) {
