@@ -3,16 +3,25 @@
 // and CR LF (the text ending at its first NUL byte), and writes every line once, with CR LF,
 // through 64 KiB writes into FIRST.floor and SECOND.floor. It sorts and compares nothing.
 //
-//   floor FIRST SECOND
+//   floor [--shuffled] FIRST SECOND
+//
+// With --shuffled it then writes the same lines again, in a fixed shuffled order, into
+// FIRST.shuffled and SECOND.shuffled, and prints the seconds of both write phases: a sort of lines
+// that stand in random order sends any program through its text in such an order, so the
+// difference is what writing sorted lines from the text as read costs beyond the floor.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +29,7 @@
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kPrefetchDistance = 32;
 
 bool ReadWhole(const char* path, std::unique_ptr<char[]>& bytes, std::size_t& size) {
   const int fd = open(path, O_RDONLY);
@@ -110,7 +120,14 @@ bool WriteLines(const std::string& path, const std::vector<std::string_view>& li
   Output out;
   out.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (out.fd < 0) return false;
-  for (std::string_view line : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i + kPrefetchDistance < lines.size()) {
+      // As linemate asks for the lines it will write, both ends of each, some lines ahead.
+      const std::string_view ahead = lines[i + kPrefetchDistance];
+      __builtin_prefetch(ahead.data());
+      __builtin_prefetch(ahead.data() + ahead.size());
+    }
+    const std::string_view line = lines[i];
     out.append(line.data(), line.size());
     out.append("\r\n", 2);
   }
@@ -118,28 +135,51 @@ bool WriteLines(const std::string& path, const std::vector<std::string_view>& li
   return close(out.fd) == 0 && out.ok;
 }
 
+// Writes both lists into files named after the inputs with the suffix; the seconds it took.
+double WriteBoth(char** inputs, const std::vector<std::string_view> (&lines)[2],
+                 const char* suffix) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 2; ++i) {
+    if (!WriteLines(std::string(inputs[i]) + suffix, lines[i])) {
+      std::perror("floor");
+      std::exit(1);
+    }
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: floor FIRST SECOND\n");
+  const bool shuffled = argc == 4 && std::string_view(argv[1]) == "--shuffled";
+  if (argc != 3 && !shuffled) {
+    std::fprintf(stderr, "usage: floor [--shuffled] FIRST SECOND\n");
     return 2;
   }
+  char** const inputs = argv + argc - 2;
   std::unique_ptr<char[]> text[2];
   std::vector<std::string_view> lines[2];
   for (int i = 0; i < 2; ++i) {
     std::size_t size = 0;
-    if (!ReadWhole(argv[1 + i], text[i], size)) {
-      std::perror(argv[1 + i]);
+    if (!ReadWhole(inputs[i], text[i], size)) {
+      std::perror(inputs[i]);
       return 1;
     }
     lines[i] = Split(text[i].get(), size);
   }
-  for (int i = 0; i < 2; ++i) {
-    if (!WriteLines(std::string(argv[1 + i]) + ".floor", lines[i])) {
-      std::perror("floor");
-      return 1;
-    }
+  if (!shuffled) {
+    WriteBoth(inputs, lines, ".floor");
+    return 0;
   }
+  // Both phases write new files, so that neither pays for emptying old ones.
+  for (int i = 0; i < 2; ++i) {
+    for (const char* suffix : {".floor", ".shuffled"})
+      unlink((std::string(inputs[i]) + suffix).c_str());
+  }
+  const double inOrder = WriteBoth(inputs, lines, ".floor");
+  std::mt19937_64 random(1);
+  for (auto& list : lines) std::shuffle(list.begin(), list.end(), random);
+  const double inShuffledOrder = WriteBoth(inputs, lines, ".shuffled");
+  std::printf("write in file order %.2f s, in shuffled order %.2f s\n", inOrder, inShuffledOrder);
   return 0;
 }
