@@ -27,9 +27,7 @@ using RunFailureTest = CodePageTest;
 
 std::string Shown(std::string_view bytes) { return testing::PrintToString(std::string(bytes)); }
 
-SystemError Error(ErrorCondition condition, std::int64_t number, std::string text = "ignored") {
-  return {condition, number, std::move(text)};
-}
+SystemError Error(ErrorCondition condition, std::int64_t number) { return {condition, number}; }
 
 // The condition picks the text, not the number; only the last row shows the number.
 TEST_F(RunFailureTest, TextFileFailureMessageFollowsTheCondition) {
@@ -68,26 +66,27 @@ TEST_F(RunFailureTest, FixedTextsAreShiftJisBytes) {
       MessageText(TextFileFailure(FailurePoint::kWriteResult, Error(ErrorCondition::kOther, 28))),
       "I/O \x83\x47\x83\x89\x81\x5B (28)");
   // ファイル "C:\a.txt". Access is denied は開けません
-  EXPECT_EQ(MessageText(InputOpenFailure(
-                "C:\\a.txt", Error(ErrorCondition::kAccessDenied, 5, "Access is denied.\r\n"))),
+  EXPECT_EQ(MessageText(InputOpenFailure("C:\\a.txt", "Access is denied.\r\n")),
             "\x83\x74\x83\x40\x83\x43\x83\x8B \"C:\\a.txt\". Access is denied \x82\xCD\x8A\x4A\x82"
             "\xAF\x82\xDC\x82\xB9\x82\xF1");
 }
 
-TEST_F(RunFailureTest, InputOpenFailurePassesPathAndSystemTextThrough) {
-  const RunFailure failure =
-      InputOpenFailure("/tmp/a. ", Error(ErrorCondition::kMissingFile, 2, "No such file"));
+// Only the path is a name, passed through as its bytes; the system's text is shown like the
+// program's own, converted for a terminal.
+TEST_F(RunFailureTest, InputOpenFailurePassesOnlyThePathThrough) {
+  const RunFailure failure = InputOpenFailure("/tmp/a. ", "No such file");
   EXPECT_EQ(failure.kind, FailureKind::kInputOpen);
   EXPECT_EQ(failure.point, FailurePoint::kOpenInput);
-  std::vector<bool> fixed;
-  std::string passed;
+  std::vector<bool> names;
+  std::string pieces;
   for (const MessagePiece& piece : failure.message) {
-    fixed.push_back(piece.isFixed);
-    if (!piece.isFixed) passed += piece.bytes + "|";
+    names.push_back(piece.isName);
+    pieces += std::string(piece.bytes()) + "|";
   }
-  EXPECT_EQ(fixed, (std::vector<bool>{true, false, true, false, true}));
+  EXPECT_EQ(names, (std::vector<bool>{false, true, false, false, false}));
   // The path is never trimmed, only the system's text.
-  EXPECT_EQ(passed, "/tmp/a. |No such file|");
+  EXPECT_EQ(pieces, std::string(kOpenFailureHead) + "|/tmp/a. |" + std::string(kOpenFailureMiddle) +
+                        "|No such file|" + std::string(kOpenFailureTail) + "|");
 }
 
 struct TrimCase {
@@ -96,9 +95,7 @@ struct TrimCase {
 };
 
 std::string TrimmedBy(std::string_view systemText) {
-  const RunFailure failure =
-      InputOpenFailure("p", Error(ErrorCondition::kOther, 1, std::string(systemText)));
-  return failure.message.size() == 5 ? failure.message[3].bytes : "(no system text piece)";
+  return std::string(InputOpenFailure("p", systemText).message[3].bytes());
 }
 
 void ExpectTrims(const TrimCase& c) {
@@ -157,11 +154,15 @@ TEST_F(RunFailureTest, SingleByteCodePageHasNoDoubleByteFullStop) {
 #endif
 
 TEST_F(RunFailureTest, MessageTextJoinsThePieces) {
-  const RunFailure failure{FailureKind::kTextFile,
-                           FailurePoint::kWriteResult,
-                           {{true, "ab"}, {false, ""}, {false, "c\x81"}, {true, " d"}}};
+  const RunFailure failure{
+      FailureKind::kTextFile,
+      FailurePoint::kWriteResult,
+      {{{false, "ab", ""}, {true, "", ""}, {true, "", "c\x81"}, {false, " d", ""}}}};
   EXPECT_EQ(MessageText(failure), "abc\x81 d");
-  EXPECT_EQ(MessageText(RunFailure{FailureKind::kMemory, FailurePoint::kAllocate, {}}), "");
+  EXPECT_EQ(LastMessageByte(failure), 'd');
+  const RunFailure empty{FailureKind::kMemory, FailurePoint::kAllocate, {}};
+  EXPECT_EQ(MessageText(empty), "");
+  EXPECT_EQ(LastMessageByte(empty), std::nullopt);
   const RunFailure memory = MemoryFailure();
   EXPECT_EQ(memory.kind, FailureKind::kMemory);
   EXPECT_EQ(MessageText(memory), kOutOfMemoryText);

@@ -168,9 +168,6 @@ std::uint64_t BlockEndBits(const char* block, const char* end) {
   return bits;
 }
 
-// The largest text whose offsets and lengths the entries can hold (about 3.75 GiB).
-constexpr std::size_t kLargestText = (std::size_t{256 - kLongLineTag} << 24) - 1;
-
 // Calls take(begin, size) for every line of the text from begin to end, in file order. The line
 // ends of 64 bytes at a time are found as one mask, so that a line costs one step of its loop.
 template <typename Take>

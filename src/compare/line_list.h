@@ -82,6 +82,9 @@ inline int CompareEntryLines(const LineEntry& a, const LineEntry& b, std::string
   return CompareLines(lineA, lineB);
 }
 
+// The largest text whose offsets and lengths the entries can hold (about 3.75 GiB).
+inline constexpr std::size_t kLargestText = (std::size_t{256 - kLongLineTag} << 24) - 1;
+
 struct LineList {
   std::unique_ptr<char[]> text;    // the whole file; long lines point into it
   std::vector<LineEntry> entries;  // in file order once split, rising order once sorted

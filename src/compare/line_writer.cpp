@@ -28,13 +28,33 @@ void Append(LineWriter& writer, std::string_view bytes) {
 
 }  // namespace
 
-void LineWriter::open(std::string_view name, std::span<const platform::FileIdentity> inputs) {
+void LineWriter::prepare() {
   buffer = std::make_unique_for_overwrite<char[]>(kWriterBufferSize);
   used = 0;
-  if (auto error = platform::CreateOutputFile(name, file, inputs)) {
+}
+
+void LineWriter::open(std::string_view name) {
+  if (auto error = platform::OpenOutputFile(name, file)) {
     throw TextFileFailure(FailurePoint::kCreateResult, *error);
   }
   isOpen = true;
+}
+
+void LineWriter::refuseInput(std::span<const platform::FileIdentity> inputs) const {
+  // A new file cannot be an input, even where it got the number of an input removed meanwhile.
+  if (!file.existed) return;
+  for (const platform::FileIdentity& input : inputs) {
+    if (file.identity == input) {
+      throw TextFileFailure(FailurePoint::kCreateResult,
+                            {platform::ErrorCondition::kAccessDenied, 0});
+    }
+  }
+}
+
+void LineWriter::empty() {
+  if (auto error = platform::EmptyOutputFile(file)) {
+    throw TextFileFailure(FailurePoint::kCreateResult, *error);
+  }
 }
 
 void LineWriter::writeLine(std::string_view line) {

@@ -1,4 +1,4 @@
-// A result file: created or emptied on open, written line by line through a buffer, each line
+// A result file: opened and held, then emptied, written line by line through a buffer, each line
 // ended by CR LF. Every operation raises RunFailure when it fails.
 #pragma once
 
@@ -20,8 +20,14 @@ struct LineWriter {
   std::size_t used = 0;
   bool isOpen = false;
 
-  // Refuses, as access denied, a file that is one of the inputs.
-  void open(std::string_view name, std::span<const platform::FileIdentity> inputs);
+  // Allocates the buffer, so that nothing needs memory once the result files are touched.
+  void prepare();
+  // Opens the file, creating it where it is missing, and holds it against other writers; an
+  // existing file keeps its content until empty().
+  void open(std::string_view name);
+  // Refuses, as access denied, a file that is one of the inputs, and leaves it as it is.
+  void refuseInput(std::span<const platform::FileIdentity> inputs) const;
+  void empty();
   void writeLine(std::string_view line);
   void close();
 };

@@ -7,9 +7,11 @@
 
 void LoadSortedLines(InputSide& side, std::string_view name, SortScratch& scratch) {
   platform::FileContent content;
-  if (auto error = platform::ReadWholeFile(name, content)) {
-    throw InputOpenFailure(platform::FullPath(name), *error);
+  if (auto error = platform::ReadWholeFile(name, kLargestText, content)) {
+    throw InputOpenFailure(platform::FullPath(name), platform::SystemErrorText(*error));
   }
+  // Refused from its size alone: reading it first would only fill the memory for nothing.
+  if (content.tooLarge) throw MemoryFailure();
   side.source = content.identity;
   side.lines.text = std::move(content.bytes);
   SplitLineList(side.lines, content.size);

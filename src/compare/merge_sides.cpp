@@ -30,9 +30,16 @@ void MergeSides(ComparisonRun& run, std::string_view firstArgument,
   const std::array<std::string_view, 5> arguments = {firstArgument, firstArgument, secondArgument,
                                                      secondArgument, firstArgument};
   const platform::FileIdentity inputs[] = {run.first.source, run.second.source};
+  std::array<std::string, 5> names;
   for (std::size_t i = 0; i < writers.size(); ++i) {
-    writers[i]->open(MarkedFileName(arguments[i], kResultMarkers[i]), inputs);
+    names[i] = MarkedFileName(arguments[i], kResultMarkers[i]);
+    writers[i]->prepare();
   }
+  // Nothing is emptied before all five are held: a run that cannot have one of them, because
+  // another run still writes it, say, leaves every result file as it was.
+  for (std::size_t i = 0; i < writers.size(); ++i) writers[i]->open(names[i]);
+  for (const LineWriter* writer : writers) writer->refuseInput(inputs);
+  for (LineWriter* writer : writers) writer->empty();
 
   InputSide& first = run.first;
   InputSide& second = run.second;

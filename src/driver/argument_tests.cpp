@@ -10,11 +10,12 @@
 namespace {
 
 // The same lookup the summary makes for its time stamp, so every input that passes can be given
-// one.
+// one. A pipe, socket or device counts as missing, as a folder does: it has no size to read whole,
+// and no folder to hold result files beside it.
 bool NamesExistingFile(std::string_view name) {
   if (name.empty()) return false;
   const auto entry = platform::FindFirstEntry(name);
-  return entry && !entry->isDirectory && entry->lastWrite;
+  return entry && entry->isRegularFile && entry->lastWrite;
 }
 
 // A result file named like an input, or a link to it, would replace that input.

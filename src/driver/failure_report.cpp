@@ -32,26 +32,30 @@ void WritePassed(std::string_view bytes) {
   platform::WritePassedText(platform::ConsoleStream::kError, bytes);
 }
 
+// The program's path, found before anything can fail: the report itself must not need memory.
+std::string gProgramPath;
+
 }  // namespace
+
+void PrepareFailureReport() { gProgramPath = platform::ProgramPath(); }
 
 void ReportFailure(const RunFailure& failure) {
   char position[9];
   std::snprintf(position, sizeof position, "%08X", static_cast<unsigned>(failure.point));
-  const std::string programPath = platform::ProgramPath();
 
   WriteFixed(KindName(failure.kind));
   WriteFixed(kReportAtModuleText);
-  WritePassed(FileNameOf(programPath));
+  WritePassed(FileNameOf(gProgramPath));
   WriteFixed(kReportPositionText);
   WriteFixed(position);
   WriteFixed(kReportOccurredText);
   WriteFixed(kLineEnd);
 
   for (const MessagePiece& piece : failure.message) {
-    piece.isFixed ? WriteFixed(piece.bytes) : WritePassed(piece.bytes);
+    piece.isName ? WritePassed(piece.bytes()) : WriteFixed(piece.bytes());
   }
-  const std::string message = MessageText(failure);
-  if (!message.empty() && message.back() != '.') WriteFixed(".");
+  const std::optional<char> last = LastMessageByte(failure);
+  if (last && *last != '.') WriteFixed(".");
   WriteFixed(kLineEnd);
   WriteFixed(kLineEnd);
 }

@@ -3,5 +3,5 @@
 
 int main(int argc, char** argv) {
   platform::StartUp();
-  return RunProgram(platform::ProgramArguments(argc, argv));
+  return RunProgram(argc, argv);
 }

@@ -28,49 +28,63 @@ std::string TrimErrorText(std::string_view text) {
   return std::string(text.substr(0, end));
 }
 
-std::string TextFileMessage(const platform::SystemError& error) {
-  switch (error.condition) {
-    case platform::ErrorCondition::kMissingFile:
-      return std::string(kFileNotFoundText);
-    case platform::ErrorCondition::kMissingDirectory:
-      return std::string(kPathNotFoundText);
-    case platform::ErrorCondition::kTooManyOpenFiles:
-      return std::string(kTooManyOpenFilesText);
-    case platform::ErrorCondition::kAccessDenied:
-      return std::string(kAccessDeniedText);
-    case platform::ErrorCondition::kOther:
-      break;
-  }
-  return std::string(kIoErrorText) + " (" + std::to_string(error.number) + ")";
+// The I/O error's number is made as a short string, which needs no memory of its own.
+RunFailure TextFileFailureOf(FailurePoint point, std::string_view text, std::string number = {}) {
+  RunFailure failure{FailureKind::kTextFile, point, {}};
+  failure.message[0].literal = text;
+  failure.message[1].made = std::move(number);
+  return failure;
 }
 
 }  // namespace
 
 std::string MessageText(const RunFailure& failure) {
   std::string text;
-  for (const MessagePiece& piece : failure.message) text += piece.bytes;
+  for (const MessagePiece& piece : failure.message) text += piece.bytes();
   return text;
 }
 
-RunFailure TextFileFailure(FailurePoint point, const platform::SystemError& error) {
-  return {FailureKind::kTextFile, point, {{true, TextFileMessage(error)}}};
+std::optional<char> LastMessageByte(const RunFailure& failure) {
+  for (auto piece = failure.message.rbegin(); piece != failure.message.rend(); ++piece) {
+    if (!piece->bytes().empty()) return piece->bytes().back();
+  }
+  return std::nullopt;
 }
 
-RunFailure InputOpenFailure(std::string_view fullPath, const platform::SystemError& error) {
-  return {FailureKind::kInputOpen,
-          FailurePoint::kOpenInput,
-          {{true, std::string(kOpenFailureHead)},
-           {false, std::string(fullPath)},
-           {true, std::string(kOpenFailureMiddle)},
-           {false, TrimErrorText(error.text)},
-           {true, std::string(kOpenFailureTail)}}};
+RunFailure TextFileFailure(FailurePoint point, const platform::SystemError& error) {
+  switch (error.condition) {
+    case platform::ErrorCondition::kMissingFile:
+      return TextFileFailureOf(point, kFileNotFoundText);
+    case platform::ErrorCondition::kMissingDirectory:
+      return TextFileFailureOf(point, kPathNotFoundText);
+    case platform::ErrorCondition::kTooManyOpenFiles:
+      return TextFileFailureOf(point, kTooManyOpenFilesText);
+    case platform::ErrorCondition::kAccessDenied:
+      return TextFileFailureOf(point, kAccessDeniedText);
+    case platform::ErrorCondition::kOther:
+      break;
+  }
+  return TextFileFailureOf(point, kIoErrorText, " (" + std::to_string(error.number) + ")");
+}
+
+RunFailure InputOpenFailure(std::string_view fullPath, std::string_view systemText) {
+  RunFailure failure{FailureKind::kInputOpen, FailurePoint::kOpenInput, {}};
+  failure.message[0].literal = kOpenFailureHead;
+  failure.message[1] = {true, {}, std::string(fullPath)};
+  failure.message[2].literal = kOpenFailureMiddle;
+  failure.message[3].made = TrimErrorText(systemText);
+  failure.message[4].literal = kOpenFailureTail;
+  return failure;
 }
 
 RunFailure MemoryFailure() {
-  return {FailureKind::kMemory, FailurePoint::kAllocate, {{true, std::string(kOutOfMemoryText)}}};
+  RunFailure failure{FailureKind::kMemory, FailurePoint::kAllocate, {}};
+  failure.message[0].literal = kOutOfMemoryText;
+  return failure;
 }
 
 RunFailure TimeStampFailure() {
-  return {
-      FailureKind::kTimeStamp, FailurePoint::kFormTimeStamp, {{true, std::string(kTimeStampText)}}};
+  RunFailure failure{FailureKind::kTimeStamp, FailurePoint::kFormTimeStamp, {}};
+  failure.message[0].literal = kTimeStampText;
+  return failure;
 }

@@ -1,9 +1,11 @@
 // The one error that ends a run; only the driver's failure path catches it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -20,26 +22,35 @@ enum class FailurePoint : std::uint32_t {
   kFormTimeStamp = 0x50,
 };
 
-// A stretch of a message: one of the program's own texts, or bytes passed through from the system.
+// A stretch of a message: text in the program's code page (its own, or the system's), which a
+// terminal shows in its own encoding; or a file name, passed through as the bytes it is.
 struct MessagePiece {
-  bool isFixed = true;
-  std::string bytes;
+  bool isName = false;
+  std::string_view literal;  // one of the program's own texts, which live as long as the program
+  std::string made;          // or bytes made for this failure: a path, the system's text, a number
+  std::string_view bytes() const { return literal.empty() ? std::string_view(made) : literal; }
 };
 
+// A failure is made and reported without allocating anything when its message holds only the
+// program's own texts and short numbers, so that running out of memory can still be reported.
 struct RunFailure {
   FailureKind kind;
   FailurePoint point;
-  std::vector<MessagePiece> message;
+  std::array<MessagePiece, 5> message;  // unused pieces stay empty
 };
 
 // The message's bytes as one string.
 std::string MessageText(const RunFailure& failure);
 
+// The last byte of the message, or none when it is empty; allocates nothing.
+std::optional<char> LastMessageByte(const RunFailure& failure);
+
 // A failed operation on a result file or on standard output.
 RunFailure TextFileFailure(FailurePoint point, const platform::SystemError& error);
 
-// An input that cannot be opened (or read); fullPath is the input's full path.
-RunFailure InputOpenFailure(std::string_view fullPath, const platform::SystemError& error);
+// An input that cannot be opened (or read); fullPath is the input's full path, systemText the
+// system's text for the error.
+RunFailure InputOpenFailure(std::string_view fullPath, std::string_view systemText);
 
 RunFailure MemoryFailure();
 

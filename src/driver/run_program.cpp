@@ -1,6 +1,8 @@
 #include "driver/run_program.h"
 
 #include <new>
+#include <string>
+#include <vector>
 
 #include "compare/load_sorted_lines.h"
 #include "compare/merge_sides.h"
@@ -11,6 +13,7 @@
 #include "driver/failure_report.h"
 #include "driver/run_failure.h"
 #include "driver/switch_scanner.h"
+#include "platform/platform.h"
 #include "report/write_summary.h"
 
 namespace {
@@ -54,9 +57,11 @@ int EndWithFailure(ComparisonRun& run, const RunFailure& failure) {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& arguments) {
+int RunProgram(int argc, char** argv) {
   ComparisonRun run;  // outside the try, so that the failure path can still reach open writers
   try {
+    PrepareFailureReport();
+    const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
     const SwitchCode code = ScanSwitches(arguments);
     if (!IsCompareMode(code, arguments.size())) {
       ShowBanner(code);

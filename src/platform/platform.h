@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,13 +20,19 @@ enum class ErrorCondition {
   kOther
 };
 
+// Nothing of it is allocated: a failure met while memory is exhausted must still be reported.
 struct SystemError {
   ErrorCondition condition = ErrorCondition::kOther;
   std::int64_t number = 0;  // the system's own error number
-  std::string text;         // the system's text for it
 };
 
-// Reads the locale settings that the other functions depend on. Called once at start-up.
+// The system's text for the error, in the program's code page (Shift_JIS where it is Japanese):
+// a text that the locale gives in another encoding is converted, or replaced by the English one
+// where it cannot be.
+std::string SystemErrorText(const SystemError& error);
+
+// Reads the locale settings that the other functions depend on, and sets up what the console
+// output needs, so that writing a failure report needs no memory. Called once at start-up.
 void StartUp();
 
 // The arguments after the program name, split by the program's command-line rules.
@@ -60,7 +65,7 @@ struct LocalStamp {
 };
 
 struct DirectoryEntry {
-  bool isDirectory = false;
+  bool isRegularFile = false;           // neither a directory nor a pipe, socket or device
   std::optional<LocalStamp> lastWrite;  // empty when outside 1980-01-01 .. 2107-12-31
 };
 
@@ -76,22 +81,26 @@ std::optional<std::uint64_t> FindFileSize(std::string_view name);
 // The locale's thousands separator, read at start-up: one byte, or none for no grouping.
 std::optional<char> ThousandsSeparator();
 
-// A whole input file's bytes.
 // What names a file whatever path or link leads to it.
 struct FileIdentity {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
 };
 
+// A whole input file's bytes.
 struct FileContent {
   std::unique_ptr<char[]> bytes;
   std::size_t size = 0;
   FileIdentity identity;  // of the file that was read
+  bool tooLarge = false;  // the file was larger than the size asked for, and nothing was read
 };
 
-// Opens an existing file for reading (others may read it, not write it), reads it whole and closes
-// it. Returns the error of the open or read instead when one fails.
-std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& content);
+// Opens an existing regular file for reading (others may read it, not write it), reads it whole
+// and closes it. A file larger than sizeLimit is not read. Returns the error of the open or read
+// instead when one fails; a pipe, socket or device is refused without waiting for it.
+std::optional<SystemError> ReadWholeFile(std::string_view name, std::uint64_t sizeLimit,
+                                         FileContent& content);
 
 // A hint for a large array that has not been touched yet: the system may back it with large
 // pages, which makes its first touch and any access in scattered order cheaper. Nothing fails
@@ -101,12 +110,17 @@ void AskForLargePages(void* bytes, std::size_t size);
 // A result file open for writing.
 struct OutputFile {
   std::intptr_t handle = -1;
+  bool existed = false;    // it was there before this run opened it
+  bool isRegular = false;  // a file with content of its own, not a device or a pipe
+  FileIdentity identity;   // of the file opened
 };
 
-// Creates the file, or empties an existing one; others may read it while it is open, not write it.
-// A file that turns out to be one of inputs is refused (access denied) and left as it is.
-std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& file,
-                                            std::span<const FileIdentity> inputs);
+// Opens the file for writing, creating it where it is missing, and holds it: others may read it
+// while it is open, not write it. An existing file keeps its content; nothing blocks, a pipe
+// without a reader included.
+std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& file);
+// Empties an open file; one that is no regular file (a device, say) is left as it is.
+std::optional<SystemError> EmptyOutputFile(OutputFile& file);
 std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view bytes);
 std::optional<SystemError> CloseOutputFile(OutputFile& file);
 

@@ -15,7 +15,7 @@
 #include <ctime>
 
 #include "platform/platform.h"
-#include "platform/posix_terminal.h"
+#include "platform/posix_encoding.h"
 
 namespace platform {
 namespace {
@@ -28,7 +28,6 @@ std::optional<char> gThousandsSeparator;
 SystemError PosixError(int number) {
   SystemError error;
   error.number = number;
-  error.text = std::strerror(number);
   switch (number) {
     case ENOENT:
       error.condition = ErrorCondition::kMissingFile;
@@ -52,12 +51,22 @@ SystemError PosixError(int number) {
   return error;
 }
 
-bool IsShiftJisCodeset(const char* codeset) {
-  static const char* const kNames[] = {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J"};
-  for (const char* name : kNames) {
-    if (strcasecmp(codeset, name) == 0) return true;
+// A pipe, socket or device has no size to read and may block or have effects when opened.
+bool IsRegularFile(const struct stat& status) { return S_ISREG(status.st_mode); }
+
+// Opens without waiting for the other end of a pipe; a lease that another program holds on a
+// regular file is still waited for, as any open waits for it.
+int OpenWithoutWaitingForPipes(const std::string& path, int flags, mode_t mode = 0) {
+  int fd = open(path.c_str(), flags | O_NONBLOCK, mode);
+  if (fd < 0 && errno == EWOULDBLOCK) fd = open(path.c_str(), flags, mode);
+  const int status = fd < 0 ? 0 : fcntl(fd, F_GETFL);
+  if (fd >= 0 && (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)) {
+    const int number = errno;
+    close(fd);
+    errno = number;
+    return -1;
   }
-  return false;
+  return fd;
 }
 
 // A closed standard stream would hand its number to the next file opened, and console writes would
@@ -85,13 +94,6 @@ std::optional<SystemError> WriteAll(int fd, std::string_view bytes) {
 
 FileIdentity IdentityOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
-
-bool IsOneOf(const FileIdentity& identity, std::span<const FileIdentity> files) {
-  for (const FileIdentity& file : files) {
-    if (file.volume == identity.volume && file.index == identity.index) return true;
-  }
-  return false;
 }
 
 // Closes a descriptor on every way out, an allocation failure included.
@@ -136,14 +138,20 @@ void VisitMatches(std::string_view name, Visit visit) {
 
 }  // namespace
 
+std::string SystemErrorText(const SystemError& error) {
+  return SystemTextInShiftJis(static_cast<int>(error.number));
+}
+
 void StartUp() {
   ReserveStandardStreams();
-  // A reader that went away must show as a failed write, not end the process silently.
+  // A reader that went away, or a file-size limit reached, must show as a failed write with its
+  // report, not end the process silently.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   std::setlocale(LC_ALL, "");
   const char* const codeset = nl_langinfo(CODESET);
   gShiftJis = IsShiftJisCodeset(codeset);
-  DetectUtf8Terminals(strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+  SetUpEncodings(codeset);
   // A separator of several bytes (a UTF-8 space, say) does not fit; Windows falls back to ',' then.
   const std::string_view separator = nl_langinfo(THOUSEP);
   gThousandsSeparator = separator.size() == 1 ? std::optional<char>(separator[0])
@@ -231,7 +239,7 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view name) {
   VisitMatches(name, [&found](const std::string& path) {
     struct stat status;
     if (stat(path.c_str(), &status) == 0) {
-      found = DirectoryEntry{S_ISDIR(status.st_mode), ToLocalStamp(status.st_mtime)};
+      found = DirectoryEntry{IsRegularFile(status), ToLocalStamp(status.st_mtime)};
     }
     return true;
   });
@@ -248,7 +256,7 @@ std::optional<std::uint64_t> FindFileSize(std::string_view name) {
   std::optional<std::uint64_t> size;
   VisitMatches(name, [&size](const std::string& path) {
     struct stat status;
-    if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+    if (stat(path.c_str(), &status) != 0 || !IsRegularFile(status)) return false;
     size = static_cast<std::uint64_t>(status.st_size);
     return true;
   });
@@ -267,46 +275,46 @@ void AskForLargePages(void* bytes, std::size_t size) {
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& content) {
+std::optional<SystemError> ReadWholeFile(std::string_view name, std::uint64_t sizeLimit,
+                                         FileContent& content) {
   const std::string path(name);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A pipe that replaced the file after the argument tests is refused, not waited for.
+  const int fd = OpenWithoutWaitingForPipes(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return PosixError(errno);
   const ClosingDescriptor closing{fd};
-  std::optional<SystemError> failure;
   struct stat status;
-  if (flock(fd, LOCK_SH | LOCK_NB) != 0 || fstat(fd, &status) != 0) {
-    failure = PosixError(errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    failure = PosixError(EISDIR);
-  } else {
-    content.identity = IdentityOf(status);
-    const auto size = static_cast<std::size_t>(status.st_size);
-    content.bytes = std::make_unique_for_overwrite<char[]>(size);
-    content.size = 0;
-    AskForLargePages(content.bytes.get(), size);
-    // One read as far as the system allows; a large file may take several calls.
-    while (content.size < size) {
-      const ssize_t got = read(fd, content.bytes.get() + content.size, size - content.size);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        failure = PosixError(errno);
-        break;
-      }
-      if (got == 0) break;  // the file shrank since its size was taken
-      content.size += static_cast<std::size_t>(got);
-    }
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0 || fstat(fd, &status) != 0) return PosixError(errno);
+  if (S_ISDIR(status.st_mode)) return PosixError(EISDIR);
+  if (!IsRegularFile(status)) return PosixError(EINVAL);
+  content.identity = IdentityOf(status);
+  content.size = 0;
+  if (static_cast<std::uint64_t>(status.st_size) > sizeLimit) {
+    content.tooLarge = true;
+    return std::nullopt;
   }
-  return failure;
+  const auto size = static_cast<std::size_t>(status.st_size);
+  content.bytes = std::make_unique_for_overwrite<char[]>(size);
+  AskForLargePages(content.bytes.get(), size);
+  // One read as far as the system allows; a large file may take several calls.
+  while (content.size < size) {
+    const ssize_t got = read(fd, content.bytes.get() + content.size, size - content.size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return PosixError(errno);
+    if (got == 0) break;  // the file shrank since its size was taken
+    content.size += static_cast<std::size_t>(got);
+  }
+  return std::nullopt;
 }
 
-std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& file,
-                                            std::span<const FileIdentity> inputs) {
+std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& file) {
   const std::string path(name);
+  // A pipe in place of a result file fails here when nobody reads it, instead of waiting.
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  int fd = OpenWithoutWaitingForPipes(path, kFlags | O_EXCL, 0666);
   // Only a file that existed before can be one of the inputs: a new one may even have the number
   // of an input removed meanwhile.
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   const bool existed = fd < 0 && errno == EEXIST;
-  if (existed) fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (existed) fd = OpenWithoutWaitingForPipes(path, kFlags, 0666);
   if (fd < 0) {
     const int number = errno;
     SystemError error = PosixError(number);
@@ -314,23 +322,22 @@ std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& f
     if (number == ENOENT) error.condition = ErrorCondition::kMissingDirectory;
     return error;
   }
-  // The lock comes before emptying, so that a file another run is writing is never emptied; and
-  // the file opened is checked against the inputs, since a link made after the argument tests
-  // could lead to one of them.
+  // The lock is what keeps another run from emptying the file while this one writes it.
   struct stat status;
-  int number = 0;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &status) != 0) {
-    number = errno;
-  } else if (existed && IsOneOf(IdentityOf(status), inputs)) {
-    number = EACCES;
-  } else if (S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) {
-    number = errno;
-  }
-  if (number != 0) {
+    const int number = errno;
     close(fd);
     return PosixError(number);
   }
   file.handle = fd;
+  file.existed = existed;
+  file.identity = IdentityOf(status);
+  file.isRegular = IsRegularFile(status);
+  return std::nullopt;
+}
+
+std::optional<SystemError> EmptyOutputFile(OutputFile& file) {
+  if (file.isRegular && ftruncate(static_cast<int>(file.handle), 0) != 0) return PosixError(errno);
   return std::nullopt;
 }
 
@@ -347,7 +354,13 @@ std::optional<SystemError> CloseOutputFile(OutputFile& file) {
 
 std::optional<SystemError> WriteFixedText(ConsoleStream stream, std::string_view text) {
   const int fd = stream == ConsoleStream::kOutput ? 1 : 2;
-  return ShowsUtf8(fd) ? WriteAll(fd, ShiftJisToUtf8(text)) : WriteAll(fd, text);
+  if (!ConvertsForTerminal(fd)) return WriteAll(fd, text);
+  char piece[kTerminalPieceRoom];
+  while (!text.empty()) {
+    const std::size_t produced = ConvertForTerminal(text, piece);
+    if (auto error = WriteAll(fd, std::string_view(piece, produced))) return error;
+  }
+  return std::nullopt;
 }
 
 std::optional<SystemError> WritePassedText(ConsoleStream stream, std::string_view bytes) {

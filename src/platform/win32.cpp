@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/command_line.h"
 #include "platform/platform.h"
@@ -33,12 +34,6 @@ SystemError WindowsError(DWORD number) {
       error.condition = ErrorCondition::kOther;
       break;
   }
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, number, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  if (length > 0 && text != nullptr) error.text.assign(text, length);
-  if (text != nullptr) LocalFree(text);
   return error;
 }
 
@@ -58,17 +53,47 @@ HANDLE StandardHandle(ConsoleStream stream) {
   return GetStdHandle(stream == ConsoleStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
 }
 
-// Standard error carries the failure report, which the console shows in the OEM code page.
+// Standard error carries the failure report, which the console shows in the OEM code page. It is
+// converted through a buffer of fixed size, so that the report needs no memory; a piece never
+// ends inside a double-byte character.
 std::optional<SystemError> WriteConsoleBytes(ConsoleStream stream, std::string_view bytes) {
-  if (stream == ConsoleStream::kOutput || bytes.empty()) {
-    return WriteAll(StandardHandle(stream), bytes);
+  if (stream == ConsoleStream::kOutput) return WriteAll(StandardHandle(stream), bytes);
+  char piece[1024];
+  while (!bytes.empty()) {
+    std::size_t length = 0;
+    while (length < bytes.size()) {
+      const std::size_t step = IsLeadByte(bytes[length]) ? 2 : 1;
+      if (length + step > sizeof piece) break;
+      length += step;
+    }
+    length = length < bytes.size() ? length : bytes.size();
+    std::memcpy(piece, bytes.data(), length);
+    CharToOemBuffA(piece, piece, static_cast<DWORD>(length));
+    if (auto error = WriteAll(StandardHandle(stream), std::string_view(piece, length)))
+      return error;
+    bytes.remove_prefix(length);
   }
-  std::string converted(bytes);
-  CharToOemBuffA(converted.data(), converted.data(), static_cast<DWORD>(converted.size()));
-  return WriteAll(StandardHandle(stream), converted);
+  return std::nullopt;
+}
+
+// Names that the system takes for a device (NUL, CON, COM1, a pipe) expand into its device space.
+bool NamesDevice(std::string_view name) {
+  const std::string full = FullPath(name);
+  return full.rfind("\\\\.\\", 0) == 0;
 }
 
 }  // namespace
+
+std::string SystemErrorText(const SystemError& error) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error.number), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string result;
+  if (length > 0 && text != nullptr) result.assign(text, length);
+  if (text != nullptr) LocalFree(text);
+  return result;
+}
 
 void StartUp() {
   CPINFO info;
@@ -126,7 +151,9 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view name) {
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;
   FindClose(search);
   DirectoryEntry entry;
-  entry.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  entry.isRegularFile =
+      (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
+      !NamesDevice(name);
   FILETIME local;
   SYSTEMTIME fields;
   WORD date = 0;
@@ -164,16 +191,12 @@ std::optional<FileIdentity> IdentityOf(std::string_view name) {
   return identity;
 }
 
-bool IsSame(const FileIdentity& a, const FileIdentity& b) {
-  return a.volume == b.volume && a.index == b.index;
-}
-
 }  // namespace
 
 bool AreSameExistingFile(std::string_view a, std::string_view b) {
   const auto first = IdentityOf(a);
   const auto second = IdentityOf(b);
-  return first && second && IsSame(*first, *second);
+  return first && second && *first == *second;
 }
 
 std::optional<std::uint64_t> FindFileSize(std::string_view name) {
@@ -199,7 +222,8 @@ std::optional<char> ThousandsSeparator() { return gThousandsSeparator; }
 // Large pages on Windows need a privilege that users do not hold; the hint does nothing.
 void AskForLargePages(void*, std::size_t) {}
 
-std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& content) {
+std::optional<SystemError> ReadWholeFile(std::string_view name, std::uint64_t sizeLimit,
+                                         FileContent& content) {
   const std::string terminated(name);
   const HANDLE file = CreateFileA(terminated.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -208,12 +232,17 @@ std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& con
     HANDLE handle;
     ~Closing() { CloseHandle(handle); }
   } closing{file};
+  if (GetFileType(file) != FILE_TYPE_DISK) return WindowsError(ERROR_INVALID_FUNCTION);
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file, &size)) return LastError();
   content.identity = IdentityOfHandle(file).value_or(FileIdentity{});
+  content.size = 0;
+  if (static_cast<std::uint64_t>(size.QuadPart) > sizeLimit) {
+    content.tooLarge = true;
+    return std::nullopt;
+  }
   const auto total = static_cast<std::size_t>(size.QuadPart);
   content.bytes = std::make_unique_for_overwrite<char[]>(total);
-  content.size = 0;
   // One read as far as the system allows; ReadFile takes at most 4 GiB a call.
   while (content.size < total) {
     const std::size_t left = total - content.size;
@@ -227,26 +256,22 @@ std::optional<SystemError> ReadWholeFile(std::string_view name, FileContent& con
   return std::nullopt;
 }
 
-std::optional<SystemError> CreateOutputFile(std::string_view name, OutputFile& file,
-                                            std::span<const FileIdentity> inputs) {
+std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& file) {
   const std::string terminated(name);
-  // Opened first and emptied only after the check: a link made after the argument tests could
-  // lead to one of the inputs.
+  // The sharing mode is what keeps another run from emptying the file while this one writes it.
   const HANDLE handle = CreateFileA(terminated.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   // Only a file that existed before can be one of the inputs.
-  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-  const auto identity = IdentityOfHandle(handle);
-  bool isInput = false;
-  for (const FileIdentity& input : inputs)
-    isInput = isInput || (existed && identity && IsSame(*identity, input));
-  if (isInput || !SetEndOfFile(handle)) {
-    const SystemError error = isInput ? WindowsError(ERROR_ACCESS_DENIED) : LastError();
-    CloseHandle(handle);
-    return error;
-  }
+  file.existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  file.identity = IdentityOfHandle(handle).value_or(FileIdentity{});
+  file.isRegular = GetFileType(handle) == FILE_TYPE_DISK;
   file.handle = reinterpret_cast<std::intptr_t>(handle);
+  return std::nullopt;
+}
+
+std::optional<SystemError> EmptyOutputFile(OutputFile& file) {
+  if (file.isRegular && !SetEndOfFile(reinterpret_cast<HANDLE>(file.handle))) return LastError();
   return std::nullopt;
 }
 

@@ -15,7 +15,7 @@ void WriteInput(std::string_view argument, std::uint64_t lineCount, std::size_t 
   PrintFixed(kLineEnd);
 
   const auto entry = platform::FindFirstEntry(argument);
-  if (!entry || entry->isDirectory || !entry->lastWrite) throw TimeStampFailure();
+  if (!entry || !entry->isRegularFile || !entry->lastWrite) throw TimeStampFailure();
   PrintFixed(TimeStampText(*entry->lastWrite));
 
   // An entry the size search cannot find shows as 0 bytes; that is no failure.

@@ -3,6 +3,8 @@
 #include "support/failure_report.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -63,6 +66,71 @@ TEST_P(FolderInTheWay, EndsTheRunAtThatFile) {
 
 INSTANTIATE_TEST_SUITE_P(ResultFiles, FolderInTheWay, ::testing::Range(0, 5),
                          [](const auto& info) { return std::string(kResultLabels[info.param]); });
+
+// How a result file can be out of the run's reach, which a second run can meet when the first
+// is still closing its files one by one.
+enum class Obstacle { kFolder, kHeldByAnother, kPipeWithoutReader };
+
+struct UnreachableCase {
+  const char* name;
+  Obstacle obstacle;
+  int position;  // in kResultNames
+};
+
+void PrintTo(const UnreachableCase& c, std::ostream* os) { *os << c.name; }
+
+const UnreachableCase kUnreachables[] = {
+    {"FolderThird", Obstacle::kFolder, 2},
+    {"HeldThird", Obstacle::kHeldByAnother, 2},
+    {"HeldLast", Obstacle::kHeldByAnother, 4},
+    {"PipeWithoutReaderThird", Obstacle::kPipeWithoutReader, 2},
+};
+
+class ResultOutOfReach : public ProgramTest,
+                         public ::testing::WithParamInterface<UnreachableCase> {};
+
+// Nothing is emptied before all five result files are held, so the results of an earlier run
+// stay whole, before the file out of reach and after it; and a pipe never makes the run wait.
+TEST_P(ResultOutOfReach, LeavesEveryResultOfAnEarlierRun) {
+  const UnreachableCase& c = GetParam();
+  if (c.obstacle == Obstacle::kPipeWithoutReader && kOnWindows) {
+    GTEST_SKIP() << "a named pipe of the POSIX file system";
+  }
+  Write("a.txt", "x\r\nx\r\ny\r\n");
+  Write("b.txt", "y\r\nz\r\n");
+  FolderContent expected = {{"a.txt", "x\r\nx\r\ny\r\n"}, {"b.txt", "y\r\nz\r\n"}};
+  for (const char* name : kResultNames) {
+    if (name == kResultNames[c.position] && c.obstacle != Obstacle::kHeldByAnother) continue;
+    Write(name, "earlier\r\n");
+    expected[name] = "earlier\r\n";
+  }
+  const std::string blocked = kResultNames[c.position];
+  std::string message = kAccessDenied + ".";
+  ProgramRun run;
+  if (c.obstacle == Obstacle::kFolder) {
+    MakeFolder(blocked);
+    expected[blocked + "/"] = "";
+    run = Run({"a.txt", "b.txt"});
+  } else if (c.obstacle == Obstacle::kHeldByAnother) {
+    const HeldFile held = HoldForWriting(PathOf(blocked));
+    message = kIoError + " (" + kHeldFileError + ").";
+    run = Run({"a.txt", "b.txt"});
+  } else {
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(PathOf(blocked).c_str(), 0644), 0);
+    message = kIoError + " (" + std::to_string(ENXIO) + ").";
+    run = Run({"a.txt", "b.txt"});
+    std::remove(PathOf(blocked).c_str());  // reading it with the folder would wait for a writer
+#endif
+  }
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectSameBytes(run.out, "", "standard output");
+  ExpectFailureReport(run.err, "TextFileError", message);
+  ExpectFolder(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, ResultOutOfReach, ::testing::ValuesIn(kUnreachables),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using FailureReport = ProgramTest;
 
@@ -118,25 +186,6 @@ TEST_F(FailureReport, SecondInputHeldAfterAnEmptyFirst) {
   ExpectSameBytes(run.out, "\"a.txt\"" + kZeroLines + "\r\n", "standard output");
   ExpectOpenFailureReport(run.err, PathOf("b.txt"));
   ExpectFolder({{"a.txt", ""}, {"b.txt", "x\r\n"}});
-}
-
-// A result file that another program holds is neither written nor emptied.
-TEST_F(FailureReport, ResultFileHeldByAnotherProgram) {
-  Write("a.txt", "x\r\n");
-  Write("b.txt", "x\r\n");
-  Write("a.samevalue.txt", "keep\r\n");
-  const HeldFile held = HoldForWriting(PathOf("a.samevalue.txt"));
-  const ProgramRun run = Run({"a.txt", "b.txt"});
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectSameBytes(run.out, "", "standard output");
-  ExpectFailureReport(run.err, "TextFileError", kIoError + " (" + kHeldFileError + ").");
-  ExpectFolder({{"a.txt", "x\r\n"},
-                {"b.txt", "x\r\n"},
-                {"a.duplicate.txt", ""},
-                {"a.difference.txt", ""},
-                {"b.duplicate.txt", ""},
-                {"b.difference.txt", ""},
-                {"a.samevalue.txt", "keep\r\n"}});
 }
 
 // On Windows '/' separates folders for the system but not for the result names, so the marker of

@@ -140,29 +140,4 @@ TEST_P(MemoryRunsOut, BeforeAnyResultFile) {
 INSTANTIATE_TEST_SUITE_P(Inputs, MemoryRunsOut, ::testing::ValuesIn(kMemoryCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-using FailedCreation = ProgramTest;
-
-// The files before the one that cannot be created are emptied; the ones after it are not
-// touched, so the results of an earlier run stay there beside the empty new ones.
-TEST_F(FailedCreation, LeavesLaterResultsOfAnEarlierRun) {
-  Write("a.txt", "x\r\n");
-  Write("b.txt", "x\r\n");
-  for (const char* name :
-       {"a.duplicate.txt", "a.difference.txt", "b.difference.txt", "a.samevalue.txt"}) {
-    Write(name, "earlier\r\n");
-  }
-  MakeFolder("b.duplicate.txt");
-  const ProgramRun run = Run({"a.txt", "b.txt"});
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectSameBytes(run.out, "", "standard output");
-  ExpectFailureReport(run.err, "TextFileError", kAccessDenied + ".");
-  ExpectFolder({{"a.txt", "x\r\n"},
-                {"b.txt", "x\r\n"},
-                {"a.duplicate.txt", ""},
-                {"a.difference.txt", ""},
-                {"b.duplicate.txt/", ""},
-                {"b.difference.txt", "earlier\r\n"},
-                {"a.samevalue.txt", "earlier\r\n"}});
-}
-
 }  // namespace

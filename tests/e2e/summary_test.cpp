@@ -10,6 +10,7 @@
 
 #include "support/expected_texts.h"
 #include "support/failure_report.h"
+#include "support/lease_gate.h"
 #include "support/program_test.h"
 
 #ifndef _WIN32
@@ -291,21 +292,7 @@ class LostTimeStamp : public ProgramTest, public ::testing::WithParamInterface<S
 
 #ifndef _WIN32
 
-// Opens the FIFO for writing as soon as the program has begun to open it for reading, which it
-// does only after the argument tests, and closes it again: the program reads it as an empty file.
-// False when the program ended without opening it.
-bool MeetReader(const std::string& path, const std::future<ProgramRun>& run) {
-  for (;;) {
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      close(fd);
-      return true;
-    }
-    if (errno != ENXIO || run.wait_for(1ms) == std::future_status::ready) return false;
-  }
-}
-
-// Never throws: the program must still be let past the second FIFO.
+// Never throws: the program must still be let past the second input.
 void Spoil(Spoiling spoiling, const std::string& path) {
   std::error_code ignored;
   switch (spoiling) {
@@ -325,46 +312,45 @@ void Spoil(Spoiling spoiling, const std::string& path) {
   }
 }
 
-// Both inputs are FIFOs, which hold the program in its open until the test lets it go: the first
-// input is spoiled after the program has opened it and before it opens the second, so after the
+// A lease on the second input holds the program in its open until the test lets it go: the first
+// input is spoiled after the program has read it and before it reads the second, so after the
 // argument tests and before the summary, every time.
 TEST_P(LostTimeStamp, EndsTheRunAfterTheFullPathLine) {
   const Spoiling spoiling = GetParam();
-  ASSERT_EQ(mkfifo(PathOf("a.txt").c_str(), 0644), 0);
-  ASSERT_EQ(mkfifo(PathOf("b.txt").c_str(), 0644), 0);
-  std::future<ProgramRun> started = std::async(std::launch::async, [this] {
-    return Run({"a.txt", "b.txt"});
-  });
-  bool met = MeetReader(PathOf("a.txt"), started);
-  if (met) {
-    Spoil(spoiling, PathOf("a.txt"));
-    met = MeetReader(PathOf("b.txt"), started);
+  Write("a.txt", "");
+  Write("b.txt", "");
+  bool met = false;
+  ProgramRun run;
+  {
+    LeaseGate gate(PathOf("b.txt"), F_WRLCK);
+    std::future<ProgramRun> started = std::async(std::launch::async, [this] {
+      return Run({"a.txt", "b.txt"});
+    });
+    met = gate.AwaitOpener(started);
+    if (met) Spoil(spoiling, PathOf("a.txt"));
+    gate.Release();
+    run = started.get();
   }
-  const ProgramRun run = started.get();
-  EXPECT_TRUE(met) << "the program did not open both inputs";
+  EXPECT_TRUE(met) << "the program did not open the second input";
 
   EXPECT_EQ(run.exitCode, 1);
   ExpectSameBytes(run.out,
                   ZeroLinesLine("a.txt") + ZeroLinesLine("b.txt") + PathOf("a.txt") + "\r\n",
                   "standard output");
   ExpectFailureReport(run.err, "DateConversionError", kTimeStampFailure + ".");
-  // The FIFOs go before the folder is read: opening one would wait for a writer.
-  std::filesystem::remove(PathOf("b.txt"));
-  if (spoiling != Spoiling::kReplacedByFolder) std::filesystem::remove(PathOf("a.txt"));
-  FolderContent expected = {{"a.duplicate.txt", ""},
-                            {"a.difference.txt", ""},
-                            {"b.duplicate.txt", ""},
-                            {"b.difference.txt", ""},
-                            {"a.samevalue.txt", ""}};
+  FolderContent expected = {
+      {"b.txt", ""},           {"a.duplicate.txt", ""},  {"a.difference.txt", ""},
+      {"b.duplicate.txt", ""}, {"b.difference.txt", ""}, {"a.samevalue.txt", ""}};
   if (spoiling == Spoiling::kReplacedByFolder) expected["a.txt/"] = "";
+  if (spoiling == Spoiling::kOutOfRange) expected["a.txt"] = "";
   ExpectFolder(expected);
 }
 
 #else
 
 TEST_P(LostTimeStamp, EndsTheRunAfterTheFullPathLine) {
-  GTEST_SKIP() << "Windows has no FIFO to hold the program between the argument tests and the "
-                  "summary; the unit test of WriteSummary reaches this failure in-process";
+  GTEST_SKIP() << "nothing holds a Windows program between the argument tests and the summary; "
+                  "the unit test of WriteSummary reaches this failure in-process";
 }
 
 #endif

@@ -1,18 +1,25 @@
-// On a Linux terminal of a UTF-8 locale the program's own Japanese texts are shown in UTF-8; in a
-// pipe or a file they stay Shift_JIS. Names pass unchanged either way.
+// On a Linux terminal the program's Japanese texts, the system's among them, are shown in the
+// terminal's encoding: UTF-8, also where the locale is plain ASCII or missing, and Shift_JIS as it
+// is where the locale is Shift_JIS. In a pipe or a file every text is Shift_JIS. Names pass
+// unchanged either way.
 #include <string>
 
 #include "support/expected_texts.h"
 #include "support/program_test.h"
 
 #ifndef _WIN32
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 namespace {
 
@@ -28,7 +35,9 @@ std::string RunOnTerminal(const std::string& folder, const std::vector<std::stri
     cfmakeraw(&settings);
     tcsetattr(STDIN_FILENO, TCSANOW, &settings);
     if (chdir(folder.c_str()) != 0) _exit(126);
-    setenv("LC_ALL", locale, 1);
+    unsetenv("LANG");
+    unsetenv("LC_ALL");
+    if (locale != nullptr) setenv("LC_ALL", locale, 1);
     const std::string program = ProgramPath();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
@@ -76,14 +85,90 @@ TEST_F(TerminalOutput, NamesPassUnchangedBesideConvertedTexts) {
   EXPECT_EQ(ShownBytes(shown.substr(0, expectedHead.size())), ShownBytes(expectedHead));
 }
 
-TEST_F(TerminalOutput, OtherLocalesGetTheShiftJisBytes) {
-  Write("a.txt", "x\r\n");
-  for (const char* locale : {"C", "ja_JP.SJIS"}) {
-    EXPECT_EQ(ShownBytes(RunOnTerminal(folder, {"a.txt", "missing.txt"}, locale)),
-              ShownBytes(kSecondArgumentMissing + "\r\n"))
-        << locale;
+// The bytes converted from one encoding into another; the test fails where they cannot be.
+std::string Converted(const std::string& bytes, const char* from, const char* to) {
+  const iconv_t converter = iconv_open(to, from);
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "no conversion from " << from << " to " << to;
+    return bytes;
   }
+  std::string converted(bytes.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char* out = converted.data();
+  std::size_t outLeft = converted.size();
+  const bool whole = iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+  iconv_close(converter);
+  EXPECT_TRUE(whole) << "not valid " << from << ": " << ShownBytes(bytes);
+  converted.resize(converted.size() - outLeft);
+  return converted;
 }
+
+struct LocaleCase {
+  const char* name;
+  const char* locale;     // LC_ALL; nullptr for neither LC_ALL nor LANG set
+  bool terminalGetsUtf8;  // otherwise the Shift_JIS bytes
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
+
+const LocaleCase kLocales[] = {
+    {"C", "C", true},
+    {"Posix", "POSIX", true},
+    {"CUtf8", "C.UTF-8", true},
+    {"JapaneseUtf8", "ja_JP.UTF-8", true},
+    {"JapaneseShiftJis", "ja_JP.SJIS", false},
+    {"Unset", nullptr, true},
+    {"NotInstalled", "de_DE.UTF-8", true},
+};
+
+// The system's text for an error as a run in that locale must show it in a file: Shift_JIS,
+// converted from the locale's codeset; English where the locale has no texts of its own.
+std::string SystemTextInShiftJis(const char* locale, int number) {
+  locale_t messages = newlocale(LC_ALL_MASK, locale == nullptr ? "C" : locale, locale_t{});
+  if (messages == locale_t{}) messages = newlocale(LC_ALL_MASK, "C", locale_t{});
+  const std::string text = strerror_l(number, messages);
+  const std::string codeset = nl_langinfo_l(CODESET, messages);
+  freelocale(messages);
+  return codeset == "UTF-8" ? Converted(text, "UTF-8", "CP932") : text;
+}
+
+class LocaleOutput : public ProgramTest, public ::testing::WithParamInterface<LocaleCase> {
+ protected:
+  // The Shift_JIS bytes as the terminal of this locale must show them.
+  std::string OnTerminal(const std::string& shiftJis) const {
+    return GetParam().terminalGetsUtf8 ? Converted(shiftJis, "CP932", "UTF-8") : shiftJis;
+  }
+  ProgramRun RunInFiles(const std::vector<std::string>& arguments) {
+    Environment environment = {{"LANG", ""}, {"LC_ALL", ""}};
+    if (GetParam().locale != nullptr) environment["LC_ALL"] = GetParam().locale;
+    return Run(arguments, environment);
+  }
+};
+
+TEST_P(LocaleOutput, ArgumentMessage) {
+  Write("a.txt", "x\r\n");
+  EXPECT_EQ(ShownBytes(RunOnTerminal(folder, {"a.txt", "missing.txt"}, GetParam().locale)),
+            ShownBytes(OnTerminal(kSecondArgumentMissing + "\r\n")));
+  ExpectRun(RunInFiles({"a.txt", "missing.txt"}), 99, kSecondArgumentMissing + "\r\n", "");
+}
+
+// The report holds the system's text for the failed open, in the locale's language: one encoding
+// on the whole line, the terminal's or Shift_JIS.
+TEST_P(LocaleOutput, FailureReportWithTheSystemsText) {
+  Write("a.txt", "x\r\n");
+  Write("b.txt", "y\r\n");
+  const std::string report = "InputOpenError" + kAtModule + ProgramFileName() + kAtPosition +
+                             "00000020" + kOccurred + "\r\n" + kOpenHead + PathOf("a.tx?") +
+                             kOpenMiddle + SystemTextInShiftJis(GetParam().locale, ENOENT) +
+                             kOpenTail + ".\r\n\r\n";
+  EXPECT_EQ(ShownBytes(RunOnTerminal(folder, {"a.tx?", "b.txt"}, GetParam().locale)),
+            ShownBytes(OnTerminal(report)));
+  ExpectRun(RunInFiles({"a.tx?", "b.txt"}), 1, "", report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleOutput, ::testing::ValuesIn(kLocales),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 #endif
