@@ -71,7 +71,7 @@ void PrintLongHelp(std::string_view stem) {
 void ShowBanner(SwitchCode code) {
   // The name comes from the running file, not from the command line, so a renamed copy shows its
   // own name.
-  const std::string path = platform::ProgramPath();
+  const std::string_view path = platform::ProgramPath();
   const std::string_view fileName = FileNameOf(path);
   const std::string_view stem = fileName.substr(0, fileName.rfind('.'));
   std::string expectedName(kProgramName);

@@ -32,12 +32,7 @@ void WritePassed(std::string_view bytes) {
   platform::WritePassedText(platform::ConsoleStream::kError, bytes);
 }
 
-// The program's path, found before anything can fail: the report itself must not need memory.
-std::string gProgramPath;
-
 }  // namespace
-
-void PrepareFailureReport() { gProgramPath = platform::ProgramPath(); }
 
 void ReportFailure(const RunFailure& failure) {
   char position[9];
@@ -45,7 +40,7 @@ void ReportFailure(const RunFailure& failure) {
 
   WriteFixed(KindName(failure.kind));
   WriteFixed(kReportAtModuleText);
-  WritePassed(FileNameOf(gProgramPath));
+  WritePassed(FileNameOf(platform::ProgramPath()));
   WriteFixed(kReportPositionText);
   WriteFixed(position);
   WriteFixed(kReportOccurredText);

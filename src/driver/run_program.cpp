@@ -1,5 +1,7 @@
 #include "driver/run_program.h"
 
+#include <cstdlib>
+#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -55,12 +57,26 @@ int EndWithFailure(ComparisonRun& run, const RunFailure& failure) {
   return kExitFailure;
 }
 
+// The run in progress, for the one failure that cannot be thrown.
+ComparisonRun* gRun = nullptr;
+
+// Where memory is so short that not even the exception for it can be made, the C++ runtime ends
+// the program through here, with no exception active. That is still the memory failure, and it
+// takes the failure path; anything else goes on to the runtime's own abort.
+[[noreturn]] void EndWithoutException() {
+  if (std::current_exception() == nullptr && gRun != nullptr) {
+    std::_Exit(EndWithFailure(*gRun, MemoryFailure()));
+  }
+  std::abort();
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
   ComparisonRun run;  // outside the try, so that the failure path can still reach open writers
+  gRun = &run;
+  std::set_terminate(EndWithoutException);
   try {
-    PrepareFailureReport();
     const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
     const SwitchCode code = ScanSwitches(arguments);
     if (!IsCompareMode(code, arguments.size())) {

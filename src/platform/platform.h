@@ -38,8 +38,9 @@ void StartUp();
 // The arguments after the program name, split by the program's command-line rules.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// The full path of the running executable, as the system reports it; empty if it cannot.
-std::string ProgramPath();
+// The full path of the running executable, as the system reports it; empty if it cannot. Found at
+// start-up and held in place, so that a failure report can show it when memory is exhausted.
+std::string_view ProgramPath();
 
 // How the names of program files end: ".exe" on Windows, nothing where programs have no extension.
 std::string_view ExecutableSuffix();

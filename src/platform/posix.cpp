@@ -23,6 +23,8 @@ namespace {
 bool gShiftJis = false;  // the locale's codeset is Shift_JIS (code page 932)
 long gUtcOffset = 0;     // seconds east of UTC in force at start-up
 std::optional<char> gThousandsSeparator;
+char gProgramPath[4096];
+std::size_t gProgramPathSize = 0;
 
 // The one place where an errno becomes the program's error.
 SystemError PosixError(int number) {
@@ -144,6 +146,10 @@ std::string SystemErrorText(const SystemError& error) {
 
 void StartUp() {
   ReserveStandardStreams();
+  const ssize_t length = readlink("/proc/self/exe", gProgramPath, sizeof gProgramPath);
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof gProgramPath) {
+    gProgramPathSize = static_cast<std::size_t>(length);
+  }
   // A reader that went away, or a file-size limit reached, must show as a failed write with its
   // report, not end the process silently.
   std::signal(SIGPIPE, SIG_IGN);
@@ -170,13 +176,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
-std::string ProgramPath() {
-  std::string path(4096, '\0');
-  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-  if (length < 0 || static_cast<std::size_t>(length) == path.size()) return {};
-  path.resize(static_cast<std::size_t>(length));
-  return path;
-}
+std::string_view ProgramPath() { return std::string_view(gProgramPath, gProgramPathSize); }
 
 std::string_view ExecutableSuffix() { return ""; }
 

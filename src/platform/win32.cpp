@@ -12,6 +12,8 @@ namespace {
 
 bool gLeadBytes[256] = {};
 std::optional<char> gThousandsSeparator;
+char gProgramPath[261];
+std::size_t gProgramPathSize = 0;
 
 // The one place where a Win32 error number becomes the program's error.
 SystemError WindowsError(DWORD number) {
@@ -96,6 +98,8 @@ std::string SystemErrorText(const SystemError& error) {
 }
 
 void StartUp() {
+  const DWORD length = GetModuleFileNameA(nullptr, gProgramPath, sizeof gProgramPath);
+  if (length > 0 && length < sizeof gProgramPath) gProgramPathSize = length;
   CPINFO info;
   if (GetCPInfo(CP_ACP, &info)) {
     for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
@@ -115,12 +119,7 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return SplitCommandLine(GetCommandLineA(), IsLeadByte);
 }
 
-std::string ProgramPath() {
-  char path[261];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (length == 0 || length >= sizeof path) return {};
-  return std::string(path, length);
-}
+std::string_view ProgramPath() { return std::string_view(gProgramPath, gProgramPathSize); }
 
 std::string_view ExecutableSuffix() { return ".exe"; }
 

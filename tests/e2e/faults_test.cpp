@@ -2,7 +2,9 @@
 // written, memory that runs out, a result file that cannot be created. Each run must end with
 // exit code 1 and the report, leave the inputs as they were, and leave exactly what was written
 // before the fault.
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -139,5 +141,97 @@ TEST_P(MemoryRunsOut, BeforeAnyResultFile) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, MemoryRunsOut, ::testing::ValuesIn(kMemoryCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+using MemoryLimits = ProgramTest;
+
+// Every limit from too little to start the program to enough for the whole run, in steps of
+// 64 KiB: each run either completes, or ends with the memory report having touched no result
+// file. Memory running out in the failure path itself, or after result files were emptied, would
+// show here. Below some limit the system cannot even load the program; that must stay below
+// every limit at which the program ran.
+TEST_F(MemoryLimits, EachRunCompletesOrReportsWithoutTouchingResults) {
+  if (kOnWindows) GTEST_SKIP() << "Windows gives a test no address-space limit for a child";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps more address space than any limit that lets it run";
+#endif
+  const FolderContent completed = ModelFolder("a.txt", kFruitA, "b.txt", kFruitB);
+  const FolderContent earlier = {{"a.txt", kFruitA},
+                                 {"b.txt", kFruitB},
+                                 {"a.duplicate.txt", "earlier\r\n"},
+                                 {"a.difference.txt", "earlier\r\n"},
+                                 {"b.duplicate.txt", "earlier\r\n"},
+                                 {"b.difference.txt", "earlier\r\n"},
+                                 {"a.samevalue.txt", "earlier\r\n"}};
+  int completedRuns = 0;
+  int reportedRuns = 0;
+  for (std::uint64_t limit = 2 << 20; limit <= 16 << 20; limit += 64 << 10) {
+    SCOPED_TRACE("address space " + std::to_string(limit) + " bytes");
+    for (const auto& [name, bytes] : earlier) Write(name, bytes);
+    ChildSetup limited;
+    limited.addressSpaceLimit = limit;
+    const ProgramRun run = RunProgramWith(folder, {"a.txt", "b.txt"}, limited);
+    const bool loaded = run.err.find("error while loading shared libraries") == std::string::npos;
+    if (!loaded && completedRuns + reportedRuns == 0) {
+      ExpectFolder(earlier);
+    } else if (run.exitCode == 0) {
+      ++completedRuns;
+      ExpectSameBytes(run.out, Summary("a.txt", "b.txt", completed), "standard output");
+      ExpectFolder(completed);
+    } else {
+      ++reportedRuns;
+      EXPECT_EQ(run.exitCode, 1);
+      ExpectSameBytes(run.out, "", "standard output");
+      ExpectFailureReport(run.err, "OutOfMemory", kOutOfMemory + ".");
+      ExpectFolder(earlier);
+    }
+    if (HasFailure()) break;
+  }
+  // The range must reach both ends, or it shows nothing.
+  EXPECT_GT(completedRuns, 0);
+  EXPECT_GT(reportedRuns, 0);
+}
+
+// An input beyond what the lines of a list can address is refused from its size: it is not read,
+// and the memory it would have taken is never asked for.
+TEST_F(MemoryLimits, InputBeyondTheAddressableSizeIsNotRead) {
+  Write("a.txt", "x\r\n");
+  Write("b.txt", "x\r\n");
+  Write("a.difference.txt", "earlier\r\n");
+  constexpr std::uint64_t kBeyond = std::uint64_t{240} << 24;  // 3.75 GiB, one byte past the limit
+  WriteOfSize("b.txt", kBeyond);
+  const ProgramRun run = Run({"a.txt", "b.txt"});
+  std::remove(PathOf("b.txt").c_str());
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectSameBytes(run.out, "", "standard output");
+  ExpectFailureReport(run.err, "OutOfMemory", kOutOfMemory + ".");
+  ExpectFolder({{"a.txt", "x\r\n"}, {"a.difference.txt", "earlier\r\n"}});
+  if (!kOnWindows) {
+    EXPECT_LT(run.peakMemory, std::uint64_t{256} << 20);
+  }
+}
+
+using FileSizeLimit = ProgramTest;
+
+// A limit on the size of the files the program writes makes its writes fail, which is reported
+// as any failed write is, instead of the signal ending the program without a word.
+TEST_F(FileSizeLimit, EndsTheRunWithTheReport) {
+  if (kOnWindows) {
+    GTEST_SKIP() << "Windows has no limit on the size of a program's files; under Wine the "
+                    "limit's signal ends Wine itself, below any Windows program";
+  }
+  std::string lines;
+  for (int i = 0; i < 100000; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  Write("a.txt", lines);
+  Write("b.txt", "other\r\n");
+  ChildSetup limited;
+  limited.fileSizeLimit = 64 * 512;
+  const ProgramRun run = RunProgramWith(folder, {"a.txt", "b.txt"}, limited);
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectSameBytes(run.out, "", "standard output");
+  ExpectFailureReport(run.err, "TextFileError", IoErrorLine(kFileTooLargeError));
+  const std::optional<std::string> differences = ReadFileBytes(PathOf("a.difference.txt"));
+  ASSERT_TRUE(differences);
+  EXPECT_EQ(differences->size(), limited.fileSizeLimit) << "the file holds what fitted";
+}
 
 }  // namespace

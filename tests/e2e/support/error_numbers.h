@@ -14,6 +14,7 @@ inline constexpr int kNoHandleError = ERROR_INVALID_HANDLE;
 inline constexpr int kReaderGoneError = ERROR_NO_DATA;
 inline constexpr int kHeldByAnotherError = ERROR_SHARING_VIOLATION;
 inline constexpr int kNameTooLongError = ERROR_FILENAME_EXCED_RANGE;
+inline constexpr int kFileTooLargeError = ERROR_FILE_TOO_LARGE;
 #else
 #include <cerrno>
 
@@ -23,6 +24,7 @@ inline constexpr int kNoHandleError = EBADF;
 inline constexpr int kReaderGoneError = EPIPE;
 inline constexpr int kHeldByAnotherError = EWOULDBLOCK;  // the lock is taken without waiting
 inline constexpr int kNameTooLongError = ENAMETOOLONG;
+inline constexpr int kFileTooLargeError = EFBIG;
 #endif
 
 // The message line of a text-file failure that the system gave this number for.

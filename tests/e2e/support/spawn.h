@@ -3,13 +3,15 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct ProgramRun {
   int exitCode = -1;
-  std::string out;  // the exact bytes of standard output
-  std::string err;  // the exact bytes of standard error
+  std::string out;               // the exact bytes of standard output
+  std::string err;               // the exact bytes of standard error
+  std::uint64_t peakMemory = 0;  // the most memory the child held at once, in bytes; POSIX only
 };
 
 // Variables to set (or replace) in the child's environment, on top of the test's own.
@@ -45,8 +47,10 @@ enum class OutputKind {
 
 struct ChildSetup {
   OutputKind output = OutputKind::kCaptured;
-  std::string outputPath;               // for OutputKind::kFile, in the system's form
-  std::uint64_t addressSpaceLimit = 0;  // bytes the child may map, POSIX only; 0 for no limit
+  std::string outputPath;                 // for OutputKind::kFile, in the system's form
+  std::uint64_t addressSpaceLimit = 0;    // bytes the child may map, POSIX only; 0 for no limit
+  std::uint64_t fileSizeLimit = 0;        // bytes a file the child writes may reach, POSIX only
+  std::optional<std::string> pipedInput;  // standard input as a pipe with these bytes, POSIX only
   Environment extra;
 };
 

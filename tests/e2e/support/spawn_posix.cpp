@@ -1,6 +1,7 @@
 // Starting the program on POSIX systems: posix_spawn with an argument vector.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,15 +100,25 @@ void SetUpOutput(posix_spawn_file_actions_t& actions, const ChildSetup& setup,
   }
 }
 
-// A limit on the address space goes through the shell's ulimit, which sets it in the child
-// itself before it becomes the program: posix_spawn has no way to set one. Spawned as /bin/sh.
+bool HasLimits(const ChildSetup& setup) {
+  return setup.addressSpaceLimit != 0 || setup.fileSizeLimit != 0;
+}
+
+// Limits go through the shell's ulimit, which sets them in the child itself before it becomes
+// the program: posix_spawn has no way to set one. Spawned as /bin/sh.
 std::vector<std::string> CommandLine(const std::string& program, const std::string& invokedAs,
                                      const std::vector<std::string>& arguments,
                                      const ChildSetup& setup) {
   std::vector<std::string> argv;
-  if (setup.addressSpaceLimit != 0) {
-    const std::string kibibytes = std::to_string(setup.addressSpaceLimit / 1024);
-    argv = {"/bin/sh", "-c", "ulimit -v " + kibibytes + " && exec \"$0\" \"$@\"", program};
+  if (HasLimits(setup)) {
+    std::string limits;
+    if (setup.addressSpaceLimit != 0) {
+      limits += "ulimit -v " + std::to_string(setup.addressSpaceLimit / 1024) + " && ";
+    }
+    if (setup.fileSizeLimit != 0) {  // in blocks of 512 bytes
+      limits += "ulimit -f " + std::to_string(setup.fileSizeLimit / 512) + " && ";
+    }
+    argv = {"/bin/sh", "-c", limits + "exec \"$0\" \"$@\"", program};
   } else {
     argv = {invokedAs};
   }
@@ -130,25 +141,43 @@ ProgramRun Spawn(const std::string& program, const std::string& invokedAs,
   posix_spawn_file_actions_t actions;
   Check(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
   int brokenPipe = -1;
-  Check(posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0), "stdin");
+  int inputPipe[2] = {-1, -1};
+  if (setup.pipedInput) {
+    if (pipe2(inputPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    Check(posix_spawn_file_actions_adddup2(&actions, inputPipe[0], 0), "stdin");
+  } else {
+    Check(posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0), "stdin");
+  }
   SetUpOutput(actions, setup, outPath, brokenPipe);
   Check(posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644),
         "stderr");
   Check(posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()), "chdir");
   pid_t child = 0;
-  const std::string file = setup.addressSpaceLimit != 0 ? "/bin/sh" : program;
+  const std::string file = HasLimits(setup) ? "/bin/sh" : program;
   const int spawned = posix_spawn(&child, file.c_str(), &actions, nullptr, argvPointers.data(),
                                   envpPointers.data());
   posix_spawn_file_actions_destroy(&actions);
   if (brokenPipe >= 0) close(brokenPipe);
+  if (setup.pipedInput) {
+    close(inputPipe[0]);
+    // Small enough for the pipe's buffer, so that the write never waits for the child.
+    const std::string& bytes = *setup.pipedInput;
+    if (write(inputPipe[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      close(inputPipe[1]);
+      throw std::runtime_error("cannot fill the input pipe");
+    }
+    close(inputPipe[1]);
+  }
   Check(spawned, "posix_spawn");
 
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  rusage usage{};
+  while (wait4(child, &status, 0, &usage) < 0) {
+    if (errno != EINTR) throw std::runtime_error("wait4 failed");
   }
   ProgramRun run;
+  run.peakMemory = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
   // A signal shows as 128 + its number, as a shell would show it, so it never passes for 0, 1
   // or 99.
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
