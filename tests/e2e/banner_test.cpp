@@ -97,7 +97,7 @@ const CustomaryCase kCustomaryRuns[] = {
     {{"-V"}, BannerVariant::kPlain, &kFirstArgumentMissing},
     {{"a.txt", "--help"}, BannerVariant::kLong, &kSecondArgumentMissing},
     {{"missing.txt", "-V", "b.txt"}, BannerVariant::kPlain, &kFirstArgumentMissing},
-    {{"-V", "/??"}, BannerVariant::kPlain, &kFirstArgumentMissing},
+    {{"-V", "b.txt"}, BannerVariant::kPlain, &kFirstArgumentMissing},
     {{"a.txt", "b.txt", "-h"}, BannerVariant::kLong, nullptr},
 };
 
