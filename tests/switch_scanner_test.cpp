@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,21 @@ struct ScanCase {
   SwitchCode code;
 };
 
+// The words a Linux user expects, as the POSIX layer gives them; the program's own switches are
+// tested without any (as on Windows), so that each table holds on every build.
+constexpr platform::CustomarySwitch kGnuWords[] = {
+    {"--help", platform::SwitchRequest::kLongHelp},
+    {"-h", platform::SwitchRequest::kLongHelp},
+    {"--version", platform::SwitchRequest::kVersion},
+    {"-V", platform::SwitchRequest::kVersion},
+};
+
 template <std::size_t n>
-void ExpectCodes(const ScanCase (&cases)[n]) {
+void ExpectCodes(const ScanCase (&cases)[n],
+                 std::span<const platform::CustomarySwitch> customary = {}) {
   for (const ScanCase& c : cases) {
     SCOPED_TRACE("arguments " + testing::PrintToString(c.arguments));
-    EXPECT_EQ(static_cast<int>(ScanSwitches(c.arguments)), static_cast<int>(c.code));
+    EXPECT_EQ(static_cast<int>(ScanSwitches(c.arguments, customary)), static_cast<int>(c.code));
   }
 }
 
@@ -76,6 +87,35 @@ TEST(ScanSwitches, PositionDecidesBeforeTestOrder) {
       {{"/?x", "-h", "HELP"}, SwitchCode::BareHelpWord},
   };
   ExpectCodes(kCases);
+}
+
+// Customary words are whole arguments in exact case, and an argument decides by its position
+// as any switch does; the program's own switches keep their codes beside them.
+TEST(ScanSwitches, CustomaryWordsGiveTheirCodes) {
+  static const ScanCase kCases[] = {
+      {{"--help"}, SwitchCode::LongHelp},
+      {{"-h"}, SwitchCode::LongHelp},
+      {{"--version"}, SwitchCode::VersionWord},
+      {{"-V"}, SwitchCode::VersionWord},
+      {{"a.txt", "b.txt", "--version"}, SwitchCode::VersionWord},
+      {{"missing.txt", "-h"}, SwitchCode::LongHelp},
+      {{"-V", "/?"}, SwitchCode::VersionWord},
+      {{"/?", "-V"}, SwitchCode::ShortHelp},
+      {{"help", "--help"}, SwitchCode::BareHelpWord},
+      {{"./--help", "b.txt"}, SwitchCode::NoSwitch},
+      {{"--HELP"}, SwitchCode::NoSwitch},
+      {{"-H"}, SwitchCode::NoSwitch},
+      {{"-v"}, SwitchCode::NoSwitch},
+      {{"--version "}, SwitchCode::NoSwitch},
+      {{"--help=all"}, SwitchCode::NoSwitch},
+      {{"--vers"}, SwitchCode::NoSwitch},
+      {{"-hV"}, SwitchCode::NoSwitch},
+      {{"--"}, SwitchCode::NoSwitch},
+      {{"/??"}, SwitchCode::LongHelp},
+      {{"help"}, SwitchCode::BareHelpWord},
+      {{}, SwitchCode::NoArguments},
+  };
+  ExpectCodes(kCases, kGnuWords);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing linemate needs on Debian, where it is missing:
-# the compilers, CMake, GoogleTest's sources, Wine, clang-format and the Japanese locales.
+# the compilers, CMake, GoogleTest's sources, Wine, clang-format, the Japanese locales, and what
+# the packaging test uses (dpkg-shlibdeps for the .deb's dependencies, lintian).
 set -euo pipefail
 
 packages=()
@@ -14,6 +15,8 @@ need clang-format clang-format
 need clang++ clang
 need python3 python3
 need hyperfine hyperfine
+need dpkg-shlibdeps dpkg-dev
+need lintian lintian
 [ -x /usr/bin/time ] || packages+=(time)
 [ -f /usr/include/benchmark/benchmark.h ] || packages+=(libbenchmark-dev)
 # localedef itself is always there; the locale sources come with the locales package.

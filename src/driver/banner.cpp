@@ -24,6 +24,7 @@ BannerVariant VariantOf(SwitchCode code) {
     case SwitchCode::BareDoubleQuestion:
       return BannerVariant::kLong;
     case SwitchCode::NoArguments:
+    case SwitchCode::VersionWord:
       return BannerVariant::kPlain;
     default:
       return BannerVariant::kShort;

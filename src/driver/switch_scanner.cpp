@@ -41,14 +41,32 @@ bool Passes(const SwitchTest& test, std::string_view argument, const std::string
   return false;
 }
 
+SwitchCode CodeOf(platform::SwitchRequest request) {
+  switch (request) {
+    case platform::SwitchRequest::kLongHelp:
+      return SwitchCode::LongHelp;
+    case platform::SwitchRequest::kVersion:
+      return SwitchCode::VersionWord;
+  }
+  return SwitchCode::NoSwitch;
+}
+
 }  // namespace
 
 SwitchCode ScanSwitches(const std::vector<std::string>& arguments) {
+  return ScanSwitches(arguments, platform::CustomarySwitches());
+}
+
+SwitchCode ScanSwitches(const std::vector<std::string>& arguments,
+                        std::span<const platform::CustomarySwitch> customary) {
   if (arguments.empty()) return SwitchCode::NoArguments;
   for (const std::string& argument : arguments) {
     const std::string lowered = platform::LowerCaseText(argument);
     for (const SwitchTest& test : kSwitchTests) {
       if (Passes(test, argument, lowered)) return test.code;
+    }
+    for (const platform::CustomarySwitch& word : customary) {
+      if (argument == word.word) return CodeOf(word.request);
     }
   }
   return SwitchCode::NoSwitch;

@@ -45,6 +45,18 @@ std::string_view ProgramPath();
 // How the names of program files end: ".exe" on Windows, nothing where programs have no extension.
 std::string_view ExecutableSuffix();
 
+// What a switch word that is the custom on the system asks the program for.
+enum class SwitchRequest { kLongHelp, kVersion };
+
+struct CustomarySwitch {
+  std::string_view word;  // matched as the whole argument, in exact case
+  SwitchRequest request;
+};
+
+// The switch words that the system's users expect beyond the program's own ("/?" and the like);
+// none where the program's own are the custom.
+std::span<const CustomarySwitch> CustomarySwitches();
+
 // True for the bytes that end a directory part of a path (and so stop a file-name scan).
 bool IsNameDelimiter(char byte);
 

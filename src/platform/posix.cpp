@@ -180,6 +180,17 @@ std::string_view ProgramPath() { return std::string_view(gProgramPath, gProgramP
 
 std::string_view ExecutableSuffix() { return ""; }
 
+// A Linux user tries the GNU words first; a file of such a name is still reached as ./--help.
+std::span<const CustomarySwitch> CustomarySwitches() {
+  static constexpr CustomarySwitch kSwitches[] = {
+      {"--help", SwitchRequest::kLongHelp},
+      {"-h", SwitchRequest::kLongHelp},
+      {"--version", SwitchRequest::kVersion},
+      {"-V", SwitchRequest::kVersion},
+  };
+  return kSwitches;
+}
+
 bool IsNameDelimiter(char byte) { return byte == '/'; }
 
 bool IsLeadByte(char byte) {

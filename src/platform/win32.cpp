@@ -123,6 +123,9 @@ std::string_view ProgramPath() { return std::string_view(gProgramPath, gProgramP
 
 std::string_view ExecutableSuffix() { return ".exe"; }
 
+// On Windows "/?" and its kin are the custom, and those are the program's own.
+std::span<const CustomarySwitch> CustomarySwitches() { return {}; }
+
 bool IsNameDelimiter(char byte) { return byte == '\\' || byte == ':'; }
 
 bool IsLeadByte(char byte) { return gLeadBytes[static_cast<unsigned char>(byte)]; }

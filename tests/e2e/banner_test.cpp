@@ -82,6 +82,67 @@ TEST_F(Banner, HelpAfterTwoFileNamesCompares) {
   ExpectFolder(expected);
 }
 
+// The words a Linux user tries first. The native program takes them as switches, by the scan's
+// rules; the Windows program keeps taking them as file names, as it always did.
+struct CustomaryCase {
+  std::vector<std::string> arguments;
+  BannerVariant variant;              // of the native program
+  const std::string* windowsRefusal;  // the Windows program's message; none when it compares
+};
+
+const CustomaryCase kCustomaryRuns[] = {
+    {{"--help"}, BannerVariant::kLong, &kFirstArgumentMissing},
+    {{"-h"}, BannerVariant::kLong, &kFirstArgumentMissing},
+    {{"--version"}, BannerVariant::kPlain, &kFirstArgumentMissing},
+    {{"-V"}, BannerVariant::kPlain, &kFirstArgumentMissing},
+    {{"a.txt", "--help"}, BannerVariant::kLong, &kSecondArgumentMissing},
+    {{"missing.txt", "-V", "b.txt"}, BannerVariant::kPlain, &kFirstArgumentMissing},
+    {{"-V", "b.txt"}, BannerVariant::kPlain, &kFirstArgumentMissing},
+    {{"a.txt", "b.txt", "-h"}, BannerVariant::kLong, nullptr},
+};
+
+TEST_F(Banner, CustomaryWordsAreSwitchesOnlyNatively) {
+  Write("a.txt", "x\r\n");
+  Write("b.txt", "y\r\n");
+  const FolderContent compared = {{"a.txt", "x\r\n"},      {"b.txt", "y\r\n"},
+                                  {"a.duplicate.txt", ""}, {"a.difference.txt", "x\r\n"},
+                                  {"b.duplicate.txt", ""}, {"b.difference.txt", "y\r\n"},
+                                  {"a.samevalue.txt", ""}};
+  for (const CustomaryCase& c : kCustomaryRuns) {
+    SCOPED_TRACE("arguments: " + ::testing::PrintToString(c.arguments));
+    const ProgramRun run = Run(c.arguments);
+    if (!kOnWindows) {
+      ExpectRun(run, 0, ProgramBanner(c.variant), "");
+      ExpectFolder({{"a.txt", "x\r\n"}, {"b.txt", "y\r\n"}});
+    } else if (c.windowsRefusal != nullptr) {
+      ExpectRun(run, 99, *c.windowsRefusal + "\r\n", "");
+      ExpectFolder({{"a.txt", "x\r\n"}, {"b.txt", "y\r\n"}});
+    } else {
+      ExpectRun(run, 0, Summary("a.txt", "b.txt", compared), "");
+      ExpectFolder(compared);
+      for (const auto& [name, bytes] : compared) {
+        if (name != "a.txt" && name != "b.txt") std::filesystem::remove(PathOf(name));
+      }
+    }
+  }
+}
+
+// A file really named --help is reached through a path that is no switch.
+TEST_F(Banner, FileNamedLikeASwitchIsComparedByPath) {
+  if (kOnWindows) GTEST_SKIP() << "a name without extension after ./ is a POSIX path";
+  Write("--help", "x\r\n");
+  Write("b.txt", "y\r\n");
+  const ProgramRun run = Run({"./--help", "b.txt"});
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  ExpectFolder({{"--help", "x\r\n"},
+                {"b.txt", "y\r\n"},
+                {"--help.duplicate", ""},
+                {"--help.difference", "x\r\n"},
+                {"b.duplicate.txt", ""},
+                {"b.difference.txt", "y\r\n"},
+                {"--help.samevalue", ""}});
+}
+
 TEST_F(Banner, FixedTextsHaveTheirByteLengthsInShiftJis) {
   const std::vector<std::string> longLines = LinesOf(Run({"/??"}).out);
   ASSERT_EQ(longLines.size(), 21u);

@@ -234,10 +234,11 @@ TEST_P(ResultNames, MarkerBeforeTheExtension) {
 INSTANTIATE_TEST_SUITE_P(Arguments, ResultNames, ::testing::ValuesIn(kNamingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The words a Linux user expects ("-h", "--help") are switches in exact case only.
 TEST_F(CompareRuns, LookalikesOfSwitchesAreNoSwitches) {
   Write("a.txt", "x\r\n");
   Write("b.txt", "x\r\n");
-  for (const char* third : {"/?x", "-h", "--help", "/help2", "help.txt", "/ ?", "x?"}) {
+  for (const char* third : {"/?x", "-H", "--HELP", "-v", "/help2", "help.txt", "/ ?", "x?"}) {
     SCOPED_TRACE(std::string("third argument: ") + third);
     const FolderContent expected = {{"a.txt", "x\r\n"},          {"b.txt", "x\r\n"},
                                     {"a.duplicate.txt", ""},     {"a.difference.txt", ""},
