@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/texts.h"
+#include "base/texts.h"
 
 namespace {
 

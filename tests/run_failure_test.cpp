@@ -1,4 +1,4 @@
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <clocale>
 #endif
 
-#include "driver/texts.h"
+#include "base/texts.h"
 #include "platform/platform.h"
 #include "support/code_page_test.h"
 

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #endif
 
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,4 +1,4 @@
-# Writes src/driver/texts.h, the fixed texts as Shift_JIS byte literals: python3 tools/make_texts.py > src/driver/texts.h
+# Writes src/base/texts.h, the fixed texts as Shift_JIS byte literals: python3 tools/make_texts.py > src/base/texts.h
 import string
 texts = [
  ("kFirstArgumentMissingText", "第１パラメータ指定のファイルが見つかりません。", "argument 1 names no existing file"),

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 
 namespace {
 

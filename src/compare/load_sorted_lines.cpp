@@ -1,8 +1,8 @@
 #include "compare/load_sorted_lines.h"
 
-#include "driver/console.h"
-#include "driver/run_failure.h"
-#include "driver/texts.h"
+#include "base/console.h"
+#include "base/run_failure.h"
+#include "base/texts.h"
 #include "platform/platform.h"
 
 void LoadSortedLines(InputSide& side, std::string_view name, SortScratch& scratch) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "compare/file_names.h"
+#include "compare/result_files.h"
 
 namespace {
 
@@ -13,33 +13,27 @@ void Classify(InputSide& side, LineWriter& writer, std::int64_t& count) {
   NextDistinctLine(side);
 }
 
-// The markers of the five result files, in the order in which they are created and closed.
-constexpr std::array<std::string_view, 5> kResultMarkers = {
-    kDuplicateMarker, kDifferenceMarker, kDuplicateMarker, kDifferenceMarker, kSameValueMarker};
-
-std::array<LineWriter*, 5> WritersInOrder(ComparisonRun& run) {
-  return {&run.first.duplicateWriter, &run.first.differenceWriter, &run.second.duplicateWriter,
-          &run.second.differenceWriter, &run.sameValueWriter};
+// Each result file's writer is held and only then emptied; see MergeSides.
+void OpenResultFiles(ComparisonRun& run, std::string_view firstArgument,
+                     std::string_view secondArgument) {
+  std::array<std::string, kResultFiles.size()> names;
+  for (std::size_t i = 0; i < kResultFiles.size(); ++i) {
+    names[i] = ResultFileName(kResultFiles[i], firstArgument, secondArgument);
+    kResultFiles[i].writer(run).prepare();
+  }
+  // Nothing is emptied before all five are held: a run that cannot have one of them, because
+  // another run still writes it, say, leaves every result file as it was.
+  for (std::size_t i = 0; i < kResultFiles.size(); ++i) kResultFiles[i].writer(run).open(names[i]);
+  const platform::FileIdentity inputs[] = {run.first.source, run.second.source};
+  for (const ResultFile& file : kResultFiles) file.writer(run).refuseInput(inputs);
+  for (const ResultFile& file : kResultFiles) file.writer(run).empty();
 }
 
 }  // namespace
 
 void MergeSides(ComparisonRun& run, std::string_view firstArgument,
                 std::string_view secondArgument) {
-  const std::array<LineWriter*, 5> writers = WritersInOrder(run);
-  const std::array<std::string_view, 5> arguments = {firstArgument, firstArgument, secondArgument,
-                                                     secondArgument, firstArgument};
-  const platform::FileIdentity inputs[] = {run.first.source, run.second.source};
-  std::array<std::string, 5> names;
-  for (std::size_t i = 0; i < writers.size(); ++i) {
-    names[i] = MarkedFileName(arguments[i], kResultMarkers[i]);
-    writers[i]->prepare();
-  }
-  // Nothing is emptied before all five are held: a run that cannot have one of them, because
-  // another run still writes it, say, leaves every result file as it was.
-  for (std::size_t i = 0; i < writers.size(); ++i) writers[i]->open(names[i]);
-  for (const LineWriter* writer : writers) writer->refuseInput(inputs);
-  for (LineWriter* writer : writers) writer->empty();
+  OpenResultFiles(run, firstArgument, secondArgument);
 
   InputSide& first = run.first;
   InputSide& second = run.second;
@@ -65,9 +59,9 @@ void MergeSides(ComparisonRun& run, std::string_view firstArgument,
     }
   }
 
-  for (LineWriter* writer : writers) writer->close();
+  for (const ResultFile& file : kResultFiles) file.writer(run).close();
 }
 
 void AbandonWriters(ComparisonRun& run) {
-  for (LineWriter* writer : WritersInOrder(run)) AbandonWriter(*writer);
+  for (const ResultFile& file : kResultFiles) AbandonWriter(file.writer(run));
 }

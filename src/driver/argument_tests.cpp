@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "compare/file_names.h"
-#include "compare/merge_sides.h"
-#include "driver/texts.h"
+#include "base/file_names.h"
+#include "base/texts.h"
+#include "compare/result_files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -20,12 +20,8 @@ bool NamesExistingFile(std::string_view name) {
 
 // A result file named like an input, or a link to it, would replace that input.
 bool ResultNamesInput(std::string_view firstArgument, std::string_view secondArgument) {
-  const std::string results[] = {MarkedFileName(firstArgument, kDuplicateMarker),
-                                 MarkedFileName(firstArgument, kDifferenceMarker),
-                                 MarkedFileName(secondArgument, kDuplicateMarker),
-                                 MarkedFileName(secondArgument, kDifferenceMarker),
-                                 MarkedFileName(firstArgument, kSameValueMarker)};
-  for (const std::string& result : results) {
+  for (const ResultFile& file : kResultFiles) {
+    const std::string result = ResultFileName(file, firstArgument, secondArgument);
     for (const std::string_view input : {firstArgument, secondArgument}) {
       if (NameSameFile(result, input) || platform::AreSameExistingFile(result, input)) return true;
     }

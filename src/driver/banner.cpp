@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "compare/file_names.h"
-#include "driver/console.h"
-#include "driver/texts.h"
+#include "base/console.h"
+#include "base/file_names.h"
+#include "base/texts.h"
 #include "platform/platform.h"
 
 namespace {

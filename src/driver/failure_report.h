@@ -1,7 +1,7 @@
 // The failure path's report on standard error.
 #pragma once
 
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 
 // Writes the three-line report; errors while writing it are ignored. Allocates nothing.
 void ReportFailure(const RunFailure& failure);

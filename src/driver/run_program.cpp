@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/exit_status.h"
+#include "base/run_failure.h"
 #include "compare/load_sorted_lines.h"
 #include "compare/merge_sides.h"
 #include "driver/argument_tests.h"
 #include "driver/banner.h"
-#include "driver/console.h"
-#include "driver/exit_status.h"
 #include "driver/failure_report.h"
-#include "driver/run_failure.h"
 #include "driver/switch_scanner.h"
 #include "platform/platform.h"
 #include "report/write_summary.h"

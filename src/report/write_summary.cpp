@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "compare/file_names.h"
-#include "driver/console.h"
-#include "driver/run_failure.h"
+#include "base/console.h"
+#include "base/file_names.h"
+#include "base/run_failure.h"
+#include "compare/result_files.h"
 #include "platform/platform.h"
 #include "report/summary_format.h"
 
@@ -30,11 +31,11 @@ void WriteInput(std::string_view argument, std::uint64_t lineCount, std::size_t 
 }
 
 void WriteCount(std::string_view label, std::int64_t count, std::size_t width,
-                std::string_view argument, std::string_view marker) {
+                std::string_view fileName) {
   PrintFixed(label);
   PrintFixed(RightAligned(std::to_string(count), width));
   PrintFixed(" (");
-  PrintPassed(MarkedFileName(argument, marker));
+  PrintPassed(fileName);
   PrintFixed(")");
   PrintFixed(kLineEnd);
 }
@@ -50,9 +51,11 @@ void WriteSummary(std::string_view firstArgument, std::string_view secondArgumen
   WriteInput(firstArgument, firstLines, width);
   WriteInput(secondArgument, secondLines, width);
   PrintFixed(kLineEnd);
-  WriteCount(" duplicate = ", run.first.duplicateCount, width, firstArgument, kDuplicateMarker);
-  WriteCount("difference = ", run.first.differenceCount, width, firstArgument, kDifferenceMarker);
-  WriteCount("same value = ", run.sameValueCount, width, firstArgument, kSameValueMarker);
-  WriteCount(" duplicate = ", run.second.duplicateCount, width, secondArgument, kDuplicateMarker);
-  WriteCount("difference = ", run.second.differenceCount, width, secondArgument, kDifferenceMarker);
+  for (std::size_t line = 0; line < kResultFiles.size(); ++line) {
+    for (const ResultFile& file : kResultFiles) {
+      if (static_cast<std::size_t>(file.summaryLine) != line) continue;
+      WriteCount(file.summaryLabel, file.count(run), width,
+                 ResultFileName(file, firstArgument, secondArgument));
+    }
+  }
 }

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "compare/merge_sides.h"
+#include "compare/comparison_run.h"
 
 // Looks up each input's full path, time stamp and size by its argument while it writes. Raises
 // RunFailure when an input's time stamp can no longer be formed or standard output fails.

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/file_names.h"
+#include "base/file_names.h"
 #include "platform/platform.h"
 
 namespace {

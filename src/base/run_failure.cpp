@@ -1,6 +1,6 @@
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 
-#include "driver/texts.h"
+#include "base/texts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "driver/console.h"
+#include "base/console.h"
 
-#include "driver/run_failure.h"
+#include "base/run_failure.h"
 
 void PrintFixed(std::string_view text) {
   if (auto error = platform::WriteFixedText(platform::ConsoleStream::kOutput, text)) {

@@ -1,4 +1,4 @@
-#include "compare/file_names.h"
+#include "base/file_names.h"
 
 #include "platform/platform.h"
 
