@@ -27,12 +27,6 @@ constexpr std::size_t kTwoByteMinimum = 1 << 15;
 // How far ahead of its use the text of a long line is asked for when keys are loaded.
 constexpr std::size_t kPrefetchDistance = 16;
 
-std::uint64_t FromBigEndian(std::uint64_t value) {
-  char bytes[8];
-  std::memcpy(bytes, &value, 8);
-  return BigEndianWord(bytes);
-}
-
 std::uint64_t Head(const LineEntry& entry) {
   std::uint64_t head;
   std::memcpy(&head, entry.bytes, 8);
@@ -62,15 +56,11 @@ struct SortContext {
   std::size_t scratchSize;
 };
 
-std::size_t LineSize(const LineEntry& entry) {
-  return IsInline(entry) ? static_cast<std::size_t>(entry.bytes[15]) : LongLineLength(entry);
-}
-
 // The bytes of the line from position from on, for a from of 8 or more (the first 8 may be
 // overwritten by a key).
 template <typename Text>
 std::string_view LineFrom(const LineEntry& entry, std::size_t from, const Text& text) {
-  const std::size_t size = LineSize(entry);
+  const std::size_t size = EntryLineSize(entry);
   if (IsInline(entry)) return {entry.bytes + from, size - from};
   return {text(entry) + from, size - from};
 }
@@ -79,7 +69,7 @@ std::string_view LineFrom(const LineEntry& entry, std::size_t from, const Text& 
 // depth is 8 or more.
 template <typename Text>
 std::uint64_t KeyAt(const LineEntry& entry, std::size_t depth, const Text& text) {
-  const std::size_t size = LineSize(entry);
+  const std::size_t size = EntryLineSize(entry);
   if (size <= depth) return 0;
   const char* bytes = IsInline(entry) ? entry.bytes : text(entry);
   std::uint64_t word = 0;
