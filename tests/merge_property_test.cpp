@@ -1,7 +1,6 @@
 // Random input pairs, merged by the program and by a plain model of the five result files.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -63,10 +62,6 @@ class InputMaker {
 
 using MergePropertyTest = FreshFolderTest;
 
-std::int64_t LinesIn(const std::string& bytes) {
-  return std::count(bytes.begin(), bytes.end(), '\r');
-}
-
 TEST_F(MergePropertyTest, AgreesWithAPlainModel) {
   InputMaker maker(20240611);
   for (int round = 0; round < 300; ++round) {
@@ -94,7 +89,7 @@ TEST_F(MergePropertyTest, AgreesWithAPlainModel) {
     for (const auto& file : files) {
       const std::string mismatch = Mismatch(ReadFile(file.name), file.bytes);
       EXPECT_TRUE(mismatch.empty()) << file.name << mismatch;
-      const std::int64_t lines = LinesIn(file.bytes);
+      const std::int64_t lines = ResultLineCount(file.bytes);
       EXPECT_EQ(file.count, lines) << file.name;
       agrees = agrees && mismatch.empty() && file.count == lines;
     }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "compare/load_sorted_lines.h"
 #include "support/expect_same_bytes.h"
 #include "support/fresh_folder_test.h"
+#include "support/line_model.h"
 
 namespace {
 
@@ -46,20 +46,15 @@ class MergeSidesTest : public FreshFolderTest {
     for (const ResultFile& file : files) {
       ExpectSameBytes(ReadFile(file.name), file.bytes, file.name);
     }
-    EXPECT_EQ(run.first.duplicateCount, LinesIn(firstDuplicates));
-    EXPECT_EQ(run.first.differenceCount, LinesIn(firstDifferences));
-    EXPECT_EQ(run.sameValueCount, LinesIn(sameValues));
-    EXPECT_EQ(run.second.duplicateCount, LinesIn(secondDuplicates));
-    EXPECT_EQ(run.second.differenceCount, LinesIn(secondDifferences));
+    EXPECT_EQ(run.first.duplicateCount, ResultLineCount(firstDuplicates));
+    EXPECT_EQ(run.first.differenceCount, ResultLineCount(firstDifferences));
+    EXPECT_EQ(run.sameValueCount, ResultLineCount(sameValues));
+    EXPECT_EQ(run.second.duplicateCount, ResultLineCount(secondDuplicates));
+    EXPECT_EQ(run.second.differenceCount, ResultLineCount(secondDifferences));
     for (const InputSide* side : {&run.first, &run.second}) {
       EXPECT_EQ(side->duplicateCount + side->differenceCount + run.sameValueCount,
                 static_cast<std::int64_t>(side->lines.count()));
     }
-  }
-
-  // Every line of a result file ends with CR LF, and no line holds a CR.
-  static std::int64_t LinesIn(std::string_view bytes) {
-    return std::count(bytes.begin(), bytes.end(), '\r');
   }
 };
 

@@ -4,6 +4,7 @@
 // but the standard library.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -52,4 +53,14 @@ inline ModelResults ModelComparison(std::string_view first, std::string_view sec
     }
   }
   return results;
+}
+
+// The lines of a result file: one for each CR LF.
+inline std::int64_t ResultLineCount(std::string_view bytes) {
+  std::int64_t count = 0;
+  for (std::size_t at = bytes.find("\r\n"); at != std::string_view::npos;
+       at = bytes.find("\r\n", at + 2)) {
+    ++count;
+  }
+  return count;
 }

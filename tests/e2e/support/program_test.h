@@ -24,6 +24,7 @@
 
 #include "support/expect_same_bytes.h"
 #include "support/file_setup.h"
+#include "support/line_model.h"
 #include "support/shown_bytes.h"
 #include "support/spawn.h"
 #include "support/summary_text.h"
@@ -187,8 +188,7 @@ class ProgramTest : public ::testing::Test {
     return SummaryText(InputOf(first), InputOf(second), counts, kSummarySeparator);
   }
 
-  // The same, with the counts taken from the result files that the test expects in the folder:
-  // one line for each CR LF.
+  // The same, with the counts taken from the result files that the test expects in the folder.
   std::string Summary(const std::string& first, const std::string& second,
                       const FolderContent& results) const {
     const auto lines = [&results](const std::string& argument, std::string_view marker) {
@@ -196,12 +196,7 @@ class ProgramTest : public ::testing::Test {
       if (found == results.end()) {
         throw std::logic_error("no result file " + ShownBytes(ResultName(argument, marker)));
       }
-      std::uint64_t count = 0;
-      for (std::size_t at = found->second.find("\r\n"); at != std::string::npos;
-           at = found->second.find("\r\n", at + 2)) {
-        ++count;
-      }
-      return count;
+      return static_cast<std::uint64_t>(ResultLineCount(found->second));
     };
     return CountedSummary(
         first, second,
