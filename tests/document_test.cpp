@@ -10,13 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "base/texts.h"
+#include "support/shown_bytes.h"
 
 namespace {
 
@@ -115,16 +115,6 @@ std::size_t FirstFault(std::string_view text) {
   return std::string_view::npos;
 }
 
-std::string Shown(std::string_view bytes) {
-  std::string shown;
-  for (const char byte : bytes) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02X ", static_cast<unsigned char>(byte));
-    shown += hex;
-  }
-  return shown;
-}
-
 TEST(UserGuide, IsShiftJisWithCrLfAtTheEndOfEveryLine) {
   const std::string text = ReadGuide();
   ASSERT_FALSE(text.empty()) << "cannot read doc/linemate10.txt";
@@ -133,7 +123,7 @@ TEST(UserGuide, IsShiftJisWithCrLfAtTheEndOfEveryLine) {
     const std::size_t line = 1 + static_cast<std::size_t>(std::count(
                                      text.begin(), text.begin() + static_cast<long>(fault), '\n'));
     ADD_FAILURE() << "not Shift_JIS with CR LF at byte " << fault << " (line " << line
-                  << "): " << Shown(text.substr(fault, 4));
+                  << "): " << ShownBytes(text.substr(fault, 4));
   }
   EXPECT_TRUE(text.ends_with("\r\n")) << "the last line has no CR LF";
 }
@@ -168,7 +158,7 @@ TEST(UserGuide, HoldsEveryMessageOfTheProgram) {
   const std::string text = ReadGuide();
   for (const auto& message : kMessages) {
     EXPECT_NE(text.find(message.text), std::string::npos)
-        << message.name << ": " << Shown(message.text);
+        << message.name << ": " << ShownBytes(message.text);
   }
 }
 

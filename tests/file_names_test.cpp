@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "support/code_page_test.h"
+#include "support/shown_bytes.h"
 
 namespace {
 
@@ -25,14 +26,12 @@ struct NameCase {
   std::string_view result;
 };
 
-std::string Shown(std::string_view bytes) { return testing::PrintToString(std::string(bytes)); }
-
 void ExpectMarked(const NameCase& c, std::string_view marker) {
-  EXPECT_EQ(MarkedFileName(c.argument, marker), c.result) << "argument " << Shown(c.argument);
+  EXPECT_EQ(MarkedFileName(c.argument, marker), c.result) << "argument " << ShownBytes(c.argument);
 }
 
 void ExpectFileName(const NameCase& c) {
-  EXPECT_EQ(std::string(FileNameOf(c.argument)), c.result) << "path " << Shown(c.argument);
+  EXPECT_EQ(std::string(FileNameOf(c.argument)), c.result) << "path " << ShownBytes(c.argument);
 }
 
 // Windows stops the scan at '\' and ':'; POSIX only at '/'. The delimiters are the only difference.

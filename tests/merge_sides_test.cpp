@@ -2,26 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "compare/load_sorted_lines.h"
-#include "support/test_files.h"
+#include "support/expect_same_bytes.h"
+#include "support/fresh_folder_test.h"
+#include "support/line_model.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::string_view_literals;
-
-using test_files::MakeFreshFolder;
-using test_files::Mismatch;
-using test_files::Readable;
 
 // The lines of one result file, as the bytes it must hold.
 struct ResultFile {
@@ -29,34 +21,8 @@ struct ResultFile {
   std::string_view bytes;
 };
 
-// Each test runs in a fresh folder of its own, the current directory while it runs.
-class MergeSidesTest : public testing::Test {
+class MergeSidesTest : public FreshFolderTest {
  protected:
-  void SetUp() override {
-    home = fs::current_path();
-    folder = MakeFreshFolder("linemate-merge-");
-    fs::current_path(folder);
-  }
-
-  void TearDown() override {
-    fs::current_path(home);
-    fs::remove_all(folder);
-  }
-
-  static void WriteFile(const std::string& name, std::string_view bytes) {
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(file.good()) << name;
-  }
-
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    EXPECT_TRUE(file.is_open()) << name << " was not created";
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return std::move(bytes).str();
-  }
-
   // Loads a.txt and b.txt into the run and merges them, as the driver does.
   static void Compare(ComparisonRun& run, std::string_view first, std::string_view second) {
     WriteFile("a.txt", first);
@@ -78,28 +44,18 @@ class MergeSidesTest : public testing::Test {
                                 {"b.duplicate.txt", secondDuplicates},
                                 {"b.difference.txt", secondDifferences}};
     for (const ResultFile& file : files) {
-      const std::string mismatch = Mismatch(ReadFile(file.name), file.bytes);
-      EXPECT_TRUE(mismatch.empty()) << file.name << ": " << mismatch;
+      ExpectSameBytes(ReadFile(file.name), file.bytes, file.name);
     }
-    EXPECT_EQ(run.first.duplicateCount, LinesIn(firstDuplicates));
-    EXPECT_EQ(run.first.differenceCount, LinesIn(firstDifferences));
-    EXPECT_EQ(run.sameValueCount, LinesIn(sameValues));
-    EXPECT_EQ(run.second.duplicateCount, LinesIn(secondDuplicates));
-    EXPECT_EQ(run.second.differenceCount, LinesIn(secondDifferences));
+    EXPECT_EQ(run.first.duplicateCount, ResultLineCount(firstDuplicates));
+    EXPECT_EQ(run.first.differenceCount, ResultLineCount(firstDifferences));
+    EXPECT_EQ(run.sameValueCount, ResultLineCount(sameValues));
+    EXPECT_EQ(run.second.duplicateCount, ResultLineCount(secondDuplicates));
+    EXPECT_EQ(run.second.differenceCount, ResultLineCount(secondDifferences));
     for (const InputSide* side : {&run.first, &run.second}) {
       EXPECT_EQ(side->duplicateCount + side->differenceCount + run.sameValueCount,
                 static_cast<std::int64_t>(side->lines.count()));
     }
   }
-
-  // Every line of a result file ends with CR LF, and no line holds a CR.
-  static std::int64_t LinesIn(std::string_view bytes) {
-    return std::count(bytes.begin(), bytes.end(), '\r');
-  }
-
- private:
-  fs::path home;
-  fs::path folder;
 };
 
 struct MergeCase {

@@ -17,6 +17,7 @@
 #include "base/texts.h"
 #include "platform/platform.h"
 #include "support/code_page_test.h"
+#include "support/shown_bytes.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ using platform::ErrorCondition;
 using platform::SystemError;
 
 using RunFailureTest = CodePageTest;
-
-std::string Shown(std::string_view bytes) { return testing::PrintToString(std::string(bytes)); }
 
 SystemError Error(ErrorCondition condition, std::int64_t number) { return {condition, number}; }
 
@@ -99,7 +98,7 @@ std::string TrimmedBy(std::string_view systemText) {
 }
 
 void ExpectTrims(const TrimCase& c) {
-  EXPECT_EQ(TrimmedBy(c.systemText), c.trimmed) << "system text " << Shown(c.systemText);
+  EXPECT_EQ(TrimmedBy(c.systemText), c.trimmed) << "system text " << ShownBytes(c.systemText);
 }
 
 TEST_F(RunFailureTest, TrimsTrailingBlanksControlsAndFullStops) {

@@ -20,6 +20,7 @@
 
 #include "base/run_failure.h"
 #include "platform/platform.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -101,13 +102,7 @@ class WriteSummaryTest : public testing::TestWithParam<LostStampCase> {
  protected:
   void SetUp() override {
     platform::StartUp();  // the time-zone offset and the separator
-    const std::filesystem::path temp = std::filesystem::temp_directory_path();
-    std::filesystem::path created;
-    for (int attempt = 0;; ++attempt) {
-      created = temp / ("linemate-summary-" + std::to_string(attempt));
-      if (std::filesystem::create_directory(created)) break;
-    }
-    folder = std::filesystem::canonical(created).string();
+    folder = std::filesystem::canonical(MakeFreshFolder("linemate-summary-")).string();
   }
   void TearDown() override {
     std::error_code ignored;

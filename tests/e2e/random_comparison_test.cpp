@@ -1,59 +1,14 @@
 // Random input pairs through the real program, checked against a model of the comparison built
 // from counted lines: a repeat count per distinct line decides every result file.
-#include <map>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "support/expected_texts.h"
+#include "support/comparison_model.h"
 #include "support/program_test.h"
 
 namespace {
-
-// The lines of a text: it ends at its first NUL; CR, LF and CR LF each end a line.
-std::vector<std::string> ModelLines(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  std::vector<std::string> lines;
-  std::size_t p = 0;
-  while (p < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", p);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(p));
-      break;
-    }
-    lines.emplace_back(text.substr(p, end - p));
-    p = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
-  }
-  return lines;
-}
-
-// std::string orders its bytes as unsigned values, as the program orders lines.
-std::map<std::string, int> CountLines(std::string_view text) {
-  std::map<std::string, int> counts;
-  for (const std::string& line : ModelLines(text)) ++counts[line];
-  return counts;
-}
-
-struct ModelResults {
-  std::string duplicates[2], differences[2], sameValues;
-};
-
-ModelResults ModelComparison(std::string_view first, std::string_view second) {
-  const std::map<std::string, int> counts[2] = {CountLines(first), CountLines(second)};
-  ModelResults results;
-  for (int side = 0; side < 2; ++side) {
-    for (const auto& [line, count] : counts[side]) {
-      for (int copy = 1; copy < count; ++copy) results.duplicates[side] += line + "\r\n";
-      if (!counts[1 - side].contains(line)) {
-        results.differences[side] += line + "\r\n";
-      } else if (side == 0) {
-        results.sameValues += line + "\r\n";
-      }
-    }
-  }
-  return results;
-}
 
 class RandomTexts {
  public:
@@ -101,10 +56,6 @@ class RandomTexts {
   std::mt19937 random_;
 };
 
-std::string ZeroLinesLine(const std::string& argument) {
-  return "\"" + argument + "\"" + kZeroLines + "\r\n";
-}
-
 using RandomComparison = ProgramTest;
 
 TEST_F(RandomComparison, MatchesTheModel) {
@@ -116,18 +67,8 @@ TEST_F(RandomComparison, MatchesTheModel) {
     const std::string second = texts.Text(pool);
     Write("a.txt", first);
     Write("b.txt", second);
-    const ModelResults model = ModelComparison(first, second);
-    std::string out;
-    if (ModelLines(first).empty()) out += ZeroLinesLine("a.txt");
-    if (ModelLines(second).empty()) out += ZeroLinesLine("b.txt");
-
-    const FolderContent expected = {{"a.txt", first},
-                                    {"b.txt", second},
-                                    {"a.duplicate.txt", model.duplicates[0]},
-                                    {"a.difference.txt", model.differences[0]},
-                                    {"b.duplicate.txt", model.duplicates[1]},
-                                    {"b.difference.txt", model.differences[1]},
-                                    {"a.samevalue.txt", model.sameValues}};
+    const FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
+    const std::string out = ZeroLinesLineOf("a.txt", first) + ZeroLinesLineOf("b.txt", second);
     ExpectRun(Run({"a.txt", "b.txt"}), 0, out + Summary("a.txt", "b.txt", expected), "");
     ExpectFolder(expected);
     if (HasFailure()) break;  // one pair in detail says more than forty

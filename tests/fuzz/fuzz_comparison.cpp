@@ -1,57 +1,31 @@
-// The whole comparison of two fuzzed inputs, real files included, against a model that counts
-// the lines of each input in a std::map.
+// The whole comparison of two fuzzed inputs, real files included, against the plain model of the
+// comparison.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <string_view>
 
 #include "compare/load_sorted_lines.h"
 #include "compare/merge_sides.h"
 #include "platform/platform.h"
+#include "support/line_model.h"
+#include "support/test_files.h"
 
 namespace {
 
 std::string gFolder;
 
-std::map<std::string, int> CountLines(std::string_view text) {
-  std::map<std::string, int> counts;
-  std::size_t p = 0;
-  const std::size_t end = std::min(text.find('\0'), text.size());
-  while (p < end) {
-    std::string line;
-    while (p < end && text[p] != '\r' && text[p] != '\n') line += text[p++];
-    ++counts[line];
-    if (p < end && text[p] == '\r') ++p;
-    if (p < end && text[p] == '\n') ++p;
-  }
-  return counts;
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 void ExpectFile(const std::string& name, const std::string& expected) {
-  if (ReadFile(gFolder + "/" + name) != expected) std::abort();
+  if (ReadFileBytes(gFolder + "/" + name) != expected) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/linemate-fuzz-XXXXXX";
-  gFolder = mkdtemp(pattern);
+  gFolder = MakeFreshFolder("linemate-fuzz-").string();
   platform::StartUp();
   // The empty-input lines would drown the fuzzer's own output.
   const int quiet = open("/dev/null", O_WRONLY);
@@ -65,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
   const std::string_view firstText = bytes.substr(0, split);
   const std::string_view secondText = bytes.substr(split);
-  WriteFile(gFolder + "/a.txt", firstText);
-  WriteFile(gFolder + "/b.txt", secondText);
+  WriteFileBytes(gFolder + "/a.txt", firstText);
+  WriteFileBytes(gFolder + "/b.txt", secondText);
 
   ComparisonRun run;
   SortScratch scratch;
@@ -74,21 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LoadSortedLines(run.second, gFolder + "/b.txt", scratch);
   MergeSides(run, gFolder + "/a.txt", gFolder + "/b.txt");
 
-  const std::map<std::string, int> first = CountLines(firstText);
-  const std::map<std::string, int> second = CountLines(secondText);
-  std::string firstDuplicates, firstDifferences, secondDuplicates, secondDifferences, same;
-  for (const auto& [line, count] : first) {
-    for (int i = 1; i < count; ++i) firstDuplicates += line + "\r\n";
-    (second.count(line) ? same : firstDifferences) += line + "\r\n";
-  }
-  for (const auto& [line, count] : second) {
-    for (int i = 1; i < count; ++i) secondDuplicates += line + "\r\n";
-    if (!first.count(line)) secondDifferences += line + "\r\n";
-  }
-  ExpectFile("a.duplicate.txt", firstDuplicates);
-  ExpectFile("a.difference.txt", firstDifferences);
-  ExpectFile("b.duplicate.txt", secondDuplicates);
-  ExpectFile("b.difference.txt", secondDifferences);
-  ExpectFile("a.samevalue.txt", same);
+  const ModelResults model = ModelComparison(firstText, secondText);
+  ExpectFile("a.duplicate.txt", model.duplicates[0]);
+  ExpectFile("a.difference.txt", model.differences[0]);
+  ExpectFile("b.duplicate.txt", model.duplicates[1]);
+  ExpectFile("b.difference.txt", model.differences[1]);
+  ExpectFile("a.samevalue.txt", model.sameValues);
   return 0;
 }

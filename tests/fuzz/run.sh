@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each, all at once, for SECONDS (default 60) from a
-# copy of its committed corpus. A crash or a mismatch with a target's model fails the run.
+# Builds the fuzz targets (the fuzz preset: clang, ASan/UBSan) and runs each, all at once, for
+# SECONDS (default 60) from a copy of its committed corpus. A crash or a mismatch with a target's
+# model fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
-build=build/fuzz
+build=build/fuzz/tests/fuzz
 if ! command -v clang++ >/dev/null || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
   apt-get update && apt-get install -y --no-install-recommends clang libclang-rt-14-dev
 fi
-cmake -S tests/fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,16 +1,21 @@
-// Helpers of the tests that write real files: fresh folders, and byte mismatches shown readably.
+// Folders for the tests that write real files, and those files' bytes. File names go to the C
+// library's narrow calls: on Windows they are in the ANSI code page, as the program takes them,
+// where std::filesystem would convert them differently.
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace test_files {
+#include "support/shown_bytes.h"
 
-// A folder no other test uses: the first free name from a clock-based number on.
+// A folder in the temporary folder that no other test uses, even one running at the same time:
+// the first free name from a clock-based number on.
 inline std::filesystem::path MakeFreshFolder(const std::string& prefix) {
   auto n = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::filesystem::path folder;
@@ -20,33 +25,21 @@ inline std::filesystem::path MakeFreshFolder(const std::string& prefix) {
   return folder;
 }
 
-// Printable ASCII as it is, every other byte as \xNN.
-inline std::string Readable(std::string_view bytes) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char byte : bytes) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (value >= 0x20 && value < 0x7F && value != '\\') {
-      shown += byte;
-    } else {
-      shown += "\\x";
-      shown += kHex[value >> 4];
-      shown += kHex[value & 0x0F];
-    }
-  }
-  return shown;
+inline void WriteFileBytes(const std::string& path, std::string_view bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error("cannot create " + ShownBytes(path));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) != 0 || !written) throw std::runtime_error("cannot write " + path);
 }
 
-// Empty when the bytes are equal; otherwise where they first differ, with the bytes around it.
-inline std::string Mismatch(std::string_view actual, std::string_view expected) {
-  if (actual == expected) return {};
-  const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-  const std::size_t at = static_cast<std::size_t>(a - actual.begin());
-  const std::size_t from = at > 32 ? at - 32 : 0;
-  return "sizes " + std::to_string(actual.size()) + " (actual) and " +
-         std::to_string(expected.size()) + " (expected), first difference at byte " +
-         std::to_string(at) + "\n  actual:   ..." + Readable(actual.substr(from, 96)) +
-         "\n  expected: ..." + Readable(expected.substr(from, 96));
+// Nothing when the file cannot be opened.
+inline std::optional<std::string> ReadFileBytes(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::string bytes;
+  char piece[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) bytes.append(piece, got);
+  std::fclose(file);
+  return bytes;
 }
-
-}  // namespace test_files

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/expect_same_bytes.h"
 #include "support/expected_texts.h"
 #include "support/shown_bytes.h"
 #include "support/spawn.h"

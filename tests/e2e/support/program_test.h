@@ -17,16 +17,18 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/expect_same_bytes.h"
 #include "support/file_setup.h"
+#include "support/line_model.h"
 #include "support/shown_bytes.h"
 #include "support/spawn.h"
 #include "support/summary_text.h"
+#include "support/test_files.h"
 
 #ifdef _WIN32
 inline constexpr bool kOnWindows = true;
@@ -64,27 +66,6 @@ inline std::string UtcStamp(FileTime time) {
 
 inline std::string JoinPath(const std::string& folder, std::string_view name) {
   return folder + kPathSeparator + std::string(name);
-}
-
-// File names are handled with the C library's narrow calls throughout: on Windows they take the
-// name in the ANSI code page, as the program does, where std::filesystem would convert it
-// differently.
-inline void WriteFileBytes(const std::string& path, std::string_view bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw std::runtime_error("cannot create " + ShownBytes(path));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0 || !written) throw std::runtime_error("cannot write " + path);
-}
-
-inline std::optional<std::string> ReadFileBytes(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  std::string bytes;
-  char piece[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) bytes.append(piece, got);
-  std::fclose(file);
-  return bytes;
 }
 
 inline bool IsFolder(const std::string& path) {
@@ -154,12 +135,7 @@ class ProgramTest : public ::testing::Test {
     for (char& byte : testName) {
       if (!std::isalnum(static_cast<unsigned char>(byte))) byte = '_';
     }
-    const std::filesystem::path temp = std::filesystem::temp_directory_path();
-    std::random_device seed;
-    std::filesystem::path created;
-    do {
-      created = temp / ("linemate-e2e-" + testName + "-" + std::to_string(seed() % 1000000));
-    } while (!std::filesystem::create_directory(created));
+    const std::filesystem::path created = MakeFreshFolder("linemate-e2e-" + testName + "-");
     // The program reports full paths as the system resolves them, links included.
     root = std::filesystem::canonical(created).string();
     for (const char byte : root) {
@@ -212,8 +188,7 @@ class ProgramTest : public ::testing::Test {
     return SummaryText(InputOf(first), InputOf(second), counts, kSummarySeparator);
   }
 
-  // The same, with the counts taken from the result files that the test expects in the folder:
-  // one line for each CR LF.
+  // The same, with the counts taken from the result files that the test expects in the folder.
   std::string Summary(const std::string& first, const std::string& second,
                       const FolderContent& results) const {
     const auto lines = [&results](const std::string& argument, std::string_view marker) {
@@ -221,12 +196,7 @@ class ProgramTest : public ::testing::Test {
       if (found == results.end()) {
         throw std::logic_error("no result file " + ShownBytes(ResultName(argument, marker)));
       }
-      std::uint64_t count = 0;
-      for (std::size_t at = found->second.find("\r\n"); at != std::string::npos;
-           at = found->second.find("\r\n", at + 2)) {
-        ++count;
-      }
-      return count;
+      return static_cast<std::uint64_t>(ResultLineCount(found->second));
     };
     return CountedSummary(
         first, second,

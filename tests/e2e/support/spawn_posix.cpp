@@ -143,7 +143,14 @@ ProgramRun Spawn(const std::string& program, const std::string& invokedAs,
   int brokenPipe = -1;
   int inputPipe[2] = {-1, -1};
   if (setup.pipedInput) {
+    // Filled and closed before the child starts, which may end without reading it: small enough
+    // for the pipe's buffer, so that the write never waits.
+    const std::string& bytes = *setup.pipedInput;
     if (pipe2(inputPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    const bool filled =
+        write(inputPipe[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(inputPipe[1]);
+    if (!filled) throw std::runtime_error("cannot fill the input pipe");
     Check(posix_spawn_file_actions_adddup2(&actions, inputPipe[0], 0), "stdin");
   } else {
     Check(posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0), "stdin");
@@ -159,16 +166,7 @@ ProgramRun Spawn(const std::string& program, const std::string& invokedAs,
                                   envpPointers.data());
   posix_spawn_file_actions_destroy(&actions);
   if (brokenPipe >= 0) close(brokenPipe);
-  if (setup.pipedInput) {
-    close(inputPipe[0]);
-    // Small enough for the pipe's buffer, so that the write never waits for the child.
-    const std::string& bytes = *setup.pipedInput;
-    if (write(inputPipe[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-      close(inputPipe[1]);
-      throw std::runtime_error("cannot fill the input pipe");
-    }
-    close(inputPipe[1]);
-  }
+  if (setup.pipedInput) close(inputPipe[0]);
   Check(spawned, "posix_spawn");
 
   int status = 0;

@@ -2,8 +2,6 @@
 // the backslash) escaped, so that two different byte strings never look alike.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -30,23 +28,22 @@ inline std::string ShownBytes(std::string_view bytes) {
   return shown;
 }
 
-// Long texts (a line of 64 KiB and more) are shown around their first difference only.
-inline void ExpectSameBytes(std::string_view actual, std::string_view expected,
-                            const std::string& what) {
-  if (actual == expected) return;
+// Empty when the bytes are equal; otherwise both of them shown, and long texts (a line of 64 KiB
+// and more) only around their first difference.
+inline std::string Mismatch(std::string_view actual, std::string_view expected) {
+  if (actual == expected) return {};
   constexpr std::size_t kWholeLimit = 600;
   if (actual.size() <= kWholeLimit && expected.size() <= kWholeLimit) {
-    ADD_FAILURE() << what << "\n  actual:   \"" << ShownBytes(actual) << "\"\n  expected: \""
-                  << ShownBytes(expected) << "\"";
-    return;
+    return "\n  actual:   \"" + ShownBytes(actual) + "\"\n  expected: \"" + ShownBytes(expected) +
+           "\"";
   }
   const auto differing =
       std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first;
   const std::size_t at = static_cast<std::size_t>(differing - actual.begin());
   const std::size_t from = at > 40 ? at - 40 : 0;
-  ADD_FAILURE() << what << ": " << actual.size() << " bytes, expected " << expected.size()
-                << ", first difference at byte " << at << "\n  actual:   ..."
-                << ShownBytes(actual.substr(std::min(from, actual.size()), 80))
-                << "...\n  expected: ..."
-                << ShownBytes(expected.substr(std::min(from, expected.size()), 80)) << "...";
+  return ": " + std::to_string(actual.size()) + " bytes, expected " +
+         std::to_string(expected.size()) + ", first difference at byte " + std::to_string(at) +
+         "\n  actual:   ..." + ShownBytes(actual.substr(std::min(from, actual.size()), 80)) +
+         "...\n  expected: ..." + ShownBytes(expected.substr(std::min(from, expected.size()), 80)) +
+         "...";
 }
