@@ -1,5 +1,5 @@
 // Micro-benchmarks of the three phases of a comparison on a generated pair: the split, the sort
-// (beside the sort of plain views and std::sort as references) and the merge into the five
+// (beside std::sort of views of the lines as a reference) and the merge into the five
 // result files.
 //
 //   micro_benchmarks FIRST SECOND [--benchmark_filter=...]
@@ -15,6 +15,7 @@
 
 #include "compare/line_list.h"
 #include "compare/merge_sides.h"
+#include "compare/sort_lines.h"
 #include "platform/platform.h"
 
 namespace {
@@ -24,14 +25,10 @@ platform::FileContent gContent[2];
 const char* gPath[2];
 std::string gFolder;
 
-std::string_view Text(int which) {
-  return std::string_view(gContent[which].bytes.get(), gContent[which].size);
-}
-
 // A list of its own, on a text read again as linemate reads it.
 LineList SplitList(int which) {
   platform::FileContent content;
-  platform::ReadWholeFile(gPath[which], content);
+  platform::ReadWholeFile(gPath[which], kLargestText, content);
   LineList list;
   list.text = std::move(content.bytes);
   SplitLineList(list, content.size);
@@ -50,52 +47,41 @@ void BM_SplitLineList(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * gContent[0].size));
 }
 
-void BM_SplitLines(benchmark::State& state) {
-  for (auto _ : state) {
-    std::vector<std::string_view> lines = SplitLines(Text(0));
-    benchmark::DoNotOptimize(lines.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * gContent[0].size));
-}
-
 void BM_SortLineList(benchmark::State& state) {
   LineList list = SplitList(0);
   const std::vector<LineEntry> unsorted = list.entries;
   for (auto _ : state) {
     state.PauseTiming();
     list.entries = unsorted;
+    SortScratch scratch;  // fresh each time, as each run of the program has it
     state.ResumeTiming();
-    SortLineList(list);
+    SortLineList(list, scratch);
     benchmark::DoNotOptimize(list.entries.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * unsorted.size()));
 }
 
-template <void (*Sort)(std::vector<std::string_view>&)>
-void SortViewsBenchmark(benchmark::State& state) {
-  const std::vector<std::string_view> unsorted = SplitLines(Text(0));
+// std::sort over views of the lines, for comparison with the program's own sort.
+void BM_StdSort(benchmark::State& state) {
+  const LineList list = SplitList(0);
+  std::vector<std::string_view> unsorted;
+  for (std::size_t i = 0; i < list.count(); ++i) unsorted.push_back(list.line(i));
   std::vector<std::string_view> lines;
   for (auto _ : state) {
     state.PauseTiming();
     lines = unsorted;
     state.ResumeTiming();
-    Sort(lines);
+    std::sort(lines.begin(), lines.end(),
+              [](std::string_view a, std::string_view b) { return CompareLines(a, b) < 0; });
     benchmark::DoNotOptimize(lines.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * unsorted.size()));
 }
 
-void StdSort(std::vector<std::string_view>& lines) {
-  std::sort(lines.begin(), lines.end(),
-            [](std::string_view a, std::string_view b) { return CompareLines(a, b) < 0; });
-}
-
-void BM_SortLines(benchmark::State& state) { SortViewsBenchmark<SortLines>(state); }
-void BM_StdSort(benchmark::State& state) { SortViewsBenchmark<StdSort>(state); }
-
 void BM_Merge(benchmark::State& state) {
   LineList sorted[2] = {SplitList(0), SplitList(1)};
-  for (LineList& list : sorted) SortLineList(list);
+  SortScratch scratch;
+  for (LineList& list : sorted) SortLineList(list, scratch);
   const std::string first = gFolder + "a.bench.txt";
   const std::string second = gFolder + "b.bench.txt";
   for (auto _ : state) {
@@ -117,15 +103,13 @@ void BM_Merge(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SplitLineList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortLineList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
 
 bool ReadInput(const char* path, int which) {
   gPath[which] = path;
-  return !platform::ReadWholeFile(path, gContent[which]).has_value();
+  return !platform::ReadWholeFile(path, kLargestText, gContent[which]).has_value();
 }
 
 }  // namespace

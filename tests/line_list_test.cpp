@@ -11,18 +11,17 @@
 #include <vector>
 
 #include "compare/sort_lines.h"
+#include "support/loaded_list.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines Copied(const std::vector<std::string_view>& views) {
-  return Lines(views.begin(), views.end());
-}
+Lines SplitLines(std::string_view text) { return LinesOf(SplitList(text)); }
 
 int Sign(int value) { return (value > 0) - (value < 0); }
 
-TEST(SplitLines, EachLineEndEndsOneLine) {
+TEST(SplitLineList, EachLineEndEndsOneLine) {
   struct SplitCase {
     std::string_view text;
     Lines lines;
@@ -54,7 +53,7 @@ TEST(SplitLines, EachLineEndEndsOneLine) {
              "a"}},
   };
   for (const SplitCase& c : kCases) {
-    EXPECT_EQ(Copied(SplitLines(c.text)), c.lines)
+    EXPECT_EQ(SplitLines(c.text), c.lines)
         << "text " << testing::PrintToString(std::string(c.text));
   }
 }
@@ -72,14 +71,9 @@ TEST(SplitLineList, CountsTheLinesBeforeTheFirstNul) {
       std::string cut = text;
       if (nul < cut.size()) cut[nul] = '\0';
       if (crBefore) cut[nul - 1] = '\r';
-      const Lines expected = Copied(SplitLines(std::string_view(cut).substr(0, nul)));
-      LineList list;
-      list.text = std::make_unique_for_overwrite<char[]>(cut.size());
-      std::memcpy(list.text.get(), cut.data(), cut.size());
-      SplitLineList(list, cut.size());
-      Lines lines;
-      for (std::size_t i = 0; i < list.count(); ++i) lines.emplace_back(list.line(i));
-      EXPECT_EQ(lines, expected) << "NUL at " << nul << (crBefore ? " after a CR" : "");
+      const Lines expected = SplitLines(std::string_view(cut).substr(0, nul));
+      const LineList list = SplitList(cut);
+      EXPECT_EQ(LinesOf(list), expected) << "NUL at " << nul << (crBefore ? " after a CR" : "");
       // Allocated once, for exactly the lines that the count found.
       EXPECT_EQ(list.entries.capacity(), expected.size()) << "NUL at " << nul;
     }
@@ -87,7 +81,7 @@ TEST(SplitLineList, CountsTheLinesBeforeTheFirstNul) {
 }
 
 // Line ends and NUL bytes at every position within and across eight-byte words of the text.
-TEST(SplitLines, LineEndsAtEveryPosition) {
+TEST(SplitLineList, LineEndsAtEveryPosition) {
   struct EndCase {
     std::string_view end;
     std::size_t emptyLines;  // the empty lines that the end makes after the first line
@@ -104,9 +98,9 @@ TEST(SplitLines, LineEndsAtEveryPosition) {
         lines.insert(lines.end(), e.emptyLines, "");
         if (!tail.empty()) lines.push_back(tail);
         const std::string text = head + std::string(e.end) + tail;
-        EXPECT_EQ(Copied(SplitLines(text)), lines) << testing::PrintToString(text);
+        EXPECT_EQ(SplitLines(text), lines) << testing::PrintToString(text);
         const std::string cut = head + '\0' + std::string(e.end) + tail;
-        EXPECT_EQ(Copied(SplitLines(cut)), head.empty() ? Lines{} : Lines{head})
+        EXPECT_EQ(SplitLines(cut), head.empty() ? Lines{} : Lines{head})
             << testing::PrintToString(cut);
       }
     }
@@ -153,7 +147,7 @@ TEST(CompareLines, ZeroOnlyForEqualBytesAndLength) {
   EXPECT_LT(CompareLines(whole.substr(0, 2), whole), 0);
 }
 
-TEST(SortLines, RisesInCompareLinesOrder) {
+TEST(SortLineList, RisesInCompareLinesOrder) {
   struct SortCase {
     Lines input;
     Lines sorted;
@@ -165,9 +159,7 @@ TEST(SortLines, RisesInCompareLinesOrder) {
       {{}, {}},
   };
   for (const SortCase& c : kCases) {
-    std::vector<std::string_view> views(c.input.begin(), c.input.end());
-    SortLines(views);
-    EXPECT_EQ(Copied(views), c.sorted) << "input " << testing::PrintToString(c.input);
+    EXPECT_EQ(SortedByTheProgram(c.input), c.sorted) << "input " << testing::PrintToString(c.input);
   }
 }
 
@@ -193,21 +185,15 @@ TEST(SortLineList, GivesTheLinesOfTheTextInOrder) {
           }
           text += "\r\n";
         }
-        std::vector<std::string_view> expected = SplitLines(text);
-        std::sort(expected.begin(), expected.end(),
+        Lines sorted = SplitLines(text);
+        std::sort(sorted.begin(), sorted.end(),
                   [](std::string_view a, std::string_view b) { return CompareLines(a, b) < 0; });
-        const Lines sorted = Copied(expected);  // before the sort may overwrite the text
 
-        LineList list;
-        list.text = std::make_unique_for_overwrite<char[]>(text.size());
-        std::memcpy(list.text.get(), text.data(), text.size());
-        SplitLineList(list, text.size());
+        LineList list = SplitList(text);
         SortScratch scratch;
         SortLineList(list, scratch);
-        Lines lines;
-        for (std::size_t i = 0; i < list.count(); ++i) lines.emplace_back(list.line(i));
-        EXPECT_EQ(lines, sorted) << "prefix " << prefix << ", longest " << longest << ", count "
-                                 << count;
+        EXPECT_EQ(LinesOf(list), sorted)
+            << "prefix " << prefix << ", longest " << longest << ", count " << count;
       }
     }
   }

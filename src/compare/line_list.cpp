@@ -75,16 +75,6 @@ void ForEachLine(const char* begin, const char* end, Take take) {
 
 }  // namespace
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  if (text.empty()) return lines;
-  const CountedText counted = CountTextLines(text.data(), text.data() + text.size());
-  lines.reserve(counted.lines);
-  ForEachLine(text.data(), counted.end,
-              [&lines](const char* line, std::size_t size) { lines.emplace_back(line, size); });
-  return lines;
-}
-
 void SplitLineList(LineList& list, std::size_t size) {
   list.entries.clear();
   list.textSize = size;

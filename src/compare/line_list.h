@@ -23,9 +23,7 @@ struct LineList {
   std::string_view line(std::size_t i) const { return EntryLine(entries[i], text.get()); }
 };
 
-// Splits text into lines at CR, LF and CR LF; the text ends at its first NUL byte.
-std::vector<std::string_view> SplitLines(std::string_view text);
-
-// Splits the list's text of the given size into its entries, as SplitLines splits. Raises
-// std::bad_alloc for a text beyond about 3.75 GiB, which the entries cannot address.
+// Splits the list's text of the given size into the entries of its lines, in file order: each of
+// CR, LF and CR LF ends a line, and the text ends at its first NUL byte. Raises std::bad_alloc
+// for a text beyond about 3.75 GiB, which the entries cannot address.
 void SplitLineList(LineList& list, std::size_t size);

@@ -35,17 +35,10 @@ std::uint64_t Head(const LineEntry& entry) {
 
 void SetHead(LineEntry& entry, std::uint64_t head) { std::memcpy(entry.bytes, &head, 8); }
 
-// Where the long lines' text is: in one buffer for a list, behind views for SortLines.
+// Where the long lines' text is: in the list's buffer.
 struct ListText {
   const char* text;
   const char* operator()(const LineEntry& entry) const { return text + LongLineOffset(entry); }
-};
-
-struct ViewText {
-  const std::string_view* views;
-  const char* operator()(const LineEntry& entry) const {
-    return views[LongLineOffset(entry)].data();
-  }
 };
 
 // What every level of the sort shares: where long lines are, and room to distribute entries into.
@@ -331,34 +324,4 @@ void SortLineList(LineList& list, SortScratch& scratch) {
     room = GrowScratch(scratch, scratchSize);
   }
   SortEntries(list.entries.data(), count, ListText{list.text.get()}, room, scratchSize);
-}
-
-void SortLineList(LineList& list) {
-  SortScratch scratch;
-  SortLineList(list, scratch);
-}
-
-void SortLines(std::vector<std::string_view>& lines) {
-  // Each view becomes a long-line entry whose offset is its index, so that the sorted entries say
-  // where each view goes.
-  std::vector<LineEntry> entries(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    LineEntry& entry = entries[i];
-    std::memset(entry.bytes, 0, 16);
-    std::memcpy(entry.bytes, lines[i].data(), lines[i].size() < 8 ? lines[i].size() : 8);
-    const auto index = static_cast<std::uint32_t>(i);
-    const std::size_t size = lines[i].size();
-    std::memcpy(entry.bytes + 8, &index, 4);
-    entry.bytes[12] = static_cast<char>(size & 0xFF);
-    entry.bytes[13] = static_cast<char>((size >> 8) & 0xFF);
-    entry.bytes[14] = static_cast<char>((size >> 16) & 0xFF);
-    entry.bytes[15] = static_cast<char>(kLongLineTag + (size >> 24));
-  }
-  SortScratch scratch;
-  const std::size_t scratchSize = entries.size() / 2;
-  SortEntries(entries.data(), entries.size(), ViewText{lines.data()},
-              GrowScratch(scratch, scratchSize), scratchSize);
-  std::vector<std::string_view> sorted(lines.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) sorted[i] = lines[LongLineOffset(entries[i])];
-  lines.swap(sorted);
 }

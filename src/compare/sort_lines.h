@@ -20,7 +20,3 @@ struct SortScratch {
 // Sorts a list's entries. Lines hold no NUL byte (no split line does): the sort pads a line's key
 // bytes with zeros, which then sort as its end. The scratch grows to half the list when smaller.
 void SortLineList(LineList& list, SortScratch& scratch);
-void SortLineList(LineList& list);
-
-// Sorts views of lines that hold no NUL byte, wherever they are stored.
-void SortLines(std::vector<std::string_view>& lines);

@@ -1,4 +1,4 @@
-// The line splitter against the byte-by-byte model of the line-end rules.
+// The split of a list against the byte-by-byte model of the line-end rules.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -7,17 +7,21 @@
 
 #include "compare/line_list.h"
 #include "support/line_model.h"
+#include "support/loaded_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string_view> lines = SplitLines(text);
+  const LineList list = SplitList(text);
   const std::vector<std::string_view> expected = ModelLines(text);
-  if (lines.size() != expected.size()) std::abort();
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] != expected[i]) std::abort();
-    // Every line is a view into the text itself.
-    if (!lines[i].empty() &&
-        (lines[i].data() < text.data() || lines[i].data() > text.data() + size)) {
+  if (list.count() != expected.size()) std::abort();
+  // Counted before the entries were made, which are allocated once.
+  if (list.entries.capacity() != expected.size()) std::abort();
+  for (std::size_t i = 0; i < list.count(); ++i) {
+    const std::string_view line = list.line(i);
+    if (line != expected[i]) std::abort();
+    // A long line is a view into the list's text, within it.
+    if (!IsInline(list.entries[i]) &&
+        (line.data() < list.text.get() || line.data() + line.size() > list.text.get() + size)) {
       std::abort();
     }
   }
