@@ -9,6 +9,7 @@
 #include "base/console.h"
 #include "base/exit_status.h"
 #include "base/run_failure.h"
+#include "base/worker_pool.h"
 #include "compare/load_sorted_lines.h"
 #include "compare/merge_sides.h"
 #include "driver/argument_tests.h"
@@ -42,6 +43,7 @@ int Compare(ComparisonRun& run, std::string_view firstArgument, std::string_view
     PrintFixed(kLineEnd);
     return kExitBadArguments;
   }
+  const WorkersRunning workers(ChooseThreadCount());
   LoadInputs(run, firstArgument, secondArgument);
   MergeSides(run, firstArgument, secondArgument);
   WriteSummary(firstArgument, secondArgument, run);

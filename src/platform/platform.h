@@ -36,6 +36,9 @@ std::string SystemErrorText(const SystemError& error);
 // output needs, so that writing a failure report needs no memory. Called once at start-up.
 void StartUp();
 
+// The processors this process may run on: its affinity, and on Linux its cgroup's CPU quota.
+std::size_t AvailableProcessors();
+
 // The arguments after the program name, split by the program's command-line rules.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <langinfo.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -166,6 +169,47 @@ void StartUp() {
   const std::time_t now = std::time(nullptr);
   std::tm fields{};
   if (localtime_r(&now, &fields) != nullptr) gUtcOffset = fields.tm_gmtoff;
+}
+
+namespace {
+
+// The processors that a cgroup's CPU quota amounts to, rounded up; none where no quota is set.
+// cgroup v2 names quota and period in cpu.max, v1 in two files of its own.
+std::size_t CgroupProcessors() {
+  long long quota = -1;
+  long long period = 0;
+  if (std::FILE* file = std::fopen("/sys/fs/cgroup/cpu.max", "r")) {
+    char first[32] = "";
+    if (std::fscanf(file, "%31s %lld", first, &period) == 2 && std::strcmp(first, "max") != 0) {
+      quota = std::atoll(first);
+    }
+    std::fclose(file);
+  } else if (std::FILE* quotaFile = std::fopen("/sys/fs/cgroup/cpu/cpu.cfs_quota_us", "r")) {
+    if (std::fscanf(quotaFile, "%lld", &quota) != 1) quota = -1;
+    std::fclose(quotaFile);
+    if (std::FILE* periodFile = std::fopen("/sys/fs/cgroup/cpu/cpu.cfs_period_us", "r")) {
+      if (std::fscanf(periodFile, "%lld", &period) != 1) period = 0;
+      std::fclose(periodFile);
+    }
+  }
+  if (quota <= 0 || period <= 0) return 0;
+  return static_cast<std::size_t>((quota + period - 1) / period);
+}
+
+}  // namespace
+
+std::size_t AvailableProcessors() {
+  std::size_t count = 1;
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    count = static_cast<std::size_t>(CPU_COUNT(&set));
+  } else {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    count = online > 0 ? static_cast<std::size_t>(online) : 1;
+  }
+  const std::size_t quota = CgroupProcessors();
+  if (quota > 0 && quota < count) count = quota;
+  return count < 1 ? 1 : count;
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {

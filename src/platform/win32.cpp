@@ -115,6 +115,15 @@ void StartUp() {
   }
 }
 
+std::size_t AvailableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return 1;
+  std::size_t count = 0;
+  for (; process != 0; process &= process - 1) ++count;
+  return count;
+}
+
 std::vector<std::string> ProgramArguments(int, char**) {
   return SplitCommandLine(GetCommandLineA(), IsLeadByte);
 }

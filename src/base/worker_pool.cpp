@@ -1,0 +1,153 @@
+#include "base/worker_pool.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+struct Task {
+  TaskGroup* group;
+  std::function<void()> work;
+};
+
+struct Pool {
+  std::mutex lock;
+  std::condition_variable changed;  // a task was added, or one ended
+  std::deque<Task> tasks;
+  std::vector<std::thread> workers;
+  bool stopping = false;
+};
+
+Pool gPool;
+
+// More threads than this gain nothing on the machines the program meets, and each costs a stack.
+constexpr std::size_t kMostThreads = 256;
+
+// Runs a task taken from the queue, and keeps its failure for the group's wait.
+void Run(Task& task) {
+  if (!task.group->failed.load()) {
+    try {
+      task.work();
+    } catch (...) {
+      // The only catch besides the driver's: a failure in a worker travels to the thread that
+      // waits for its group, which raises it on the one failure path.
+      std::lock_guard<std::mutex> guard(gPool.lock);
+      if (!task.group->failure) task.group->failure = std::current_exception();
+      task.group->failed.store(true);
+    }
+  }
+  task.work = nullptr;  // its captures go before the group may end
+  {
+    std::lock_guard<std::mutex> guard(gPool.lock);
+    task.group->pending.fetch_sub(1);
+  }
+  gPool.changed.notify_all();
+}
+
+// The newest task first: it works on what the thread touched last.
+bool TakeTask(std::unique_lock<std::mutex>& held, Task& task) {
+  (void)held;
+  if (gPool.tasks.empty()) return false;
+  task = std::move(gPool.tasks.back());
+  gPool.tasks.pop_back();
+  return true;
+}
+
+void WorkLoop() {
+  std::unique_lock<std::mutex> held(gPool.lock);
+  while (true) {
+    Task task;
+    if (TakeTask(held, task)) {
+      held.unlock();
+      Run(task);
+      held.lock();
+      continue;
+    }
+    if (gPool.stopping) return;
+    gPool.changed.wait(held);
+  }
+}
+
+std::size_t ParsedCount(const char* text) {
+  if (text == nullptr || *text == '\0') return 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (*end != '\0' || value == 0) return 0;
+  return value > kMostThreads ? kMostThreads : static_cast<std::size_t>(value);
+}
+
+}  // namespace
+
+std::size_t ChooseThreadCount() {
+  if (const std::size_t chosen = ParsedCount(std::getenv("LINEMATE_THREADS"))) return chosen;
+  const std::size_t available = platform::AvailableProcessors();
+  return available < 1 ? 1 : (available > kMostThreads ? kMostThreads : available);
+}
+
+WorkersRunning::WorkersRunning(std::size_t threadCount) {
+  std::lock_guard<std::mutex> guard(gPool.lock);
+  gPool.stopping = false;
+  for (std::size_t i = 1; i < threadCount; ++i) {
+    try {
+      gPool.workers.emplace_back(WorkLoop);
+    } catch (const std::system_error&) {
+      // The system gives no more threads (little memory, a limit on processes): the run goes on
+      // with those it has, down to the calling thread alone.
+      break;
+    }
+  }
+}
+
+WorkersRunning::~WorkersRunning() {
+  {
+    std::lock_guard<std::mutex> guard(gPool.lock);
+    gPool.stopping = true;
+  }
+  gPool.changed.notify_all();
+  for (std::thread& worker : gPool.workers) worker.join();
+  gPool.workers.clear();
+}
+
+std::size_t ThreadCount() { return gPool.workers.size() + 1; }
+
+void RunTask(TaskGroup& group, std::function<void()> task) {
+  group.pending.fetch_add(1);
+  if (gPool.workers.empty()) {
+    Task now{&group, std::move(task)};
+    Run(now);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> guard(gPool.lock);
+    gPool.tasks.push_back(Task{&group, std::move(task)});
+  }
+  gPool.changed.notify_one();
+}
+
+void WaitFor(TaskGroup& group) {
+  std::unique_lock<std::mutex> held(gPool.lock);
+  while (group.pending.load() != 0) {
+    Task task;
+    if (TakeTask(held, task)) {
+      held.unlock();
+      Run(task);
+      held.lock();
+      continue;
+    }
+    gPool.changed.wait(held);
+  }
+  if (group.failure) {
+    const std::exception_ptr failure = group.failure;
+    group.failure = nullptr;
+    held.unlock();
+    std::rethrow_exception(failure);
+  }
+}
