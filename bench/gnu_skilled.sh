@@ -2,8 +2,9 @@
 # The GNU pipeline a skilled user would build instead of linemate, giving the same five files
 # beside the inputs: everything in the C locale; CRs stripped only where the input has them; one
 # sort per input with 40% of the memory as its buffer and its temporary files beside the results
-# (the same disk), both inputs side by side; one awk pass over each sorted input that writes its surplus copies and its
-# distinct lines; the three comm runs side by side; CR LF put back as each result is written.
+# (the same disk), both inputs side by side; one awk pass over each sorted input that writes its
+# surplus copies and its distinct lines; the three comm runs side by side; CR LF put back as each
+# result is written.
 #
 #   gnu_skilled.sh FIRST SECOND [SORT-OPTION...]     e.g. --parallel=1
 #
