@@ -8,7 +8,7 @@
 // With --parallel it does the same work with every processor this process may run on, one thread
 // each (std::thread): each thread reads a piece of each input into the new buffer with its own
 // positioned read (so that the first touch of fresh memory is spread too), splits the lines that
-// begin in its piece, and writes them with positioned writes at the offsets that the line counts
+// begin in its piece, and writes them with positioned writes at the offsets that the byte counts
 // of the pieces before it give. A program that uses all cores for linemate's work is measured
 // against this one.
 //
