@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The benchmark in CI: installs what it needs, builds the bench preset and runs the 100 MB
 # comparison of linemate with the GNU pipelines, DuckDB (node and npm from Debian, DuckDB itself
-# from npm), Python and the floors. Prints the tables of times for the log; exits non-zero only when some program's results differ from linemate's (or the
-# benchmark cannot run at all), never because of a time.
+# from npm), Python and the floors. Prints the tables of times for the log; exits non-zero only
+# when some program's results differ from linemate's (or the benchmark cannot run at all), never
+# because of a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
