@@ -51,10 +51,10 @@ function lineEnd(file) {
 const quoted = (text) => "'" + text.replaceAll("'", "''") + "'";
 const lines = (file) =>
   `read_csv(${quoted(file)}, columns = {'line': 'VARCHAR'}, header = false, auto_detect = false,
-            delim = '\\x01', quote = '', escape = '', new_line = '${lineEnd(file)}')`;
+            delim = E'\\x01', quote = '', escape = '', new_line = '${lineEnd(file)}')`;
 const written = (query, file) =>
   `COPY (${query}) TO ${quoted(file)}
-     (FORMAT csv, HEADER false, QUOTE '', DELIMITER '\\x01', NEW_LINE E'\\r\\n')`;
+     (FORMAT csv, HEADER false, QUOTE '', DELIMITER E'\\x01', NEW_LINE E'\\r\\n')`;
 
 const instance = await DuckDBInstance.create(":memory:", {
   threads: String(availableParallelism()),
