@@ -84,6 +84,8 @@ for size in ${sizes//,/ }; do
     bytes=$(($(stat -c %s "$pair/a.txt") + $(stat -c %s "$pair/b.txt")))
     for tool in "${tools[@]}"; do
       mkdir -p "$pair/$tool"
+      # No result of an earlier run may stand in for one that this run failed to write.
+      (cd "$pair/$tool" && rm -f $result_files)
       ln -f "$pair/a.txt" "$pair/$tool/a.txt"
       ln -f "$pair/b.txt" "$pair/$tool/b.txt"
     done
