@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The benchmark in CI: installs what it needs, builds the bench preset and runs the 100 MB
-# comparison of linemate with the GNU pipelines, Python and the floor. Prints the table of times
-# for the log; exits non-zero only when some program's results differ from linemate's (or the
-# benchmark cannot run at all), never because of a time.
+# comparison of linemate with the GNU pipelines, DuckDB (node and npm from Debian, DuckDB itself
+# from npm), Python and the floors. Prints the tables of times for the log; exits non-zero only
+# when some program's results differ from linemate's (or the benchmark cannot run at all), never
+# because of a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,8 @@ missing=()
 command -v hyperfine >/dev/null || missing+=(hyperfine)
 [[ -f /usr/include/benchmark/benchmark.h ]] || missing+=(libbenchmark-dev)
 [[ -x /usr/bin/time ]] || missing+=(time)
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get install -y "${missing[@]}" >/dev/null || { apt-get update >/dev/null && apt-get install -y "${missing[@]}" >/dev/null; }
@@ -22,5 +25,6 @@ cmake --build --preset bench -j"$(nproc)" >/dev/null
 work=$(mktemp -d "${TMPDIR:-/tmp}/linemate-ci-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 echo "== bench: 100 MB pairs, $(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p')"
-# Two timed runs of linemate and the floor, one of each slower peer: enough for CI's log.
+# Two timed runs of linemate, the floors, the skilled GNU pipeline and DuckDB, one of each slower
+# peer: enough for CI's log.
 bench/run.sh -s 100M -r 2 -R 1 -w "$work"

@@ -1,15 +1,36 @@
 #!/usr/bin/env python3
-"""Turns the measurements of run.sh into a markdown table of medians and ratios.
+"""Turns the measurements of run.sh into markdown tables of medians, ratios and peak memory.
 
-    table.py RESULTS
+    table.py RESULTS CORES
 
-Each line of RESULTS: kind size bytes lines peak-KiB fast.json slow.json (hyperfine exports).
+Each line of RESULTS: kind size bytes lines linemate-peak-KiB duckdb-peak-KiB-or-dash fast.json
+slow.json (hyperfine exports). The first table holds the times, the second the ratios against
+linemate and the peaks; where linemate ran with LINEMATE_THREADS (commands threadsN), a third
+table shows how its time scales with the thread count.
 """
 import json
 import statistics
 import sys
 
-TOOLS = ["linemate", "gnu", "gnu1", "python", "floor"]
+TIMES = [
+    ("linemate", "linemate"),
+    ("skilled", "skilled GNU"),
+    ("skilled1", "skilled GNU --parallel=1"),
+    ("duckdb", "DuckDB"),
+    ("naive", "naive GNU"),
+    ("naive1", "naive GNU --parallel=1"),
+    ("python", "Python"),
+    ("floor", "floor"),
+    ("pfloor", "parallel floor"),
+]
+RATIOS = [
+    ("skilled", "skilled GNU / linemate"),
+    ("skilled1", "skilled GNU 1 thread / linemate"),
+    ("duckdb", "DuckDB / linemate"),
+    ("naive", "naive GNU / linemate"),
+    ("naive1", "naive GNU 1 thread / linemate"),
+    ("python", "Python / linemate"),
+]
 
 
 def medians(*paths):
@@ -21,25 +42,66 @@ def medians(*paths):
     return found
 
 
+def row(cells):
+    return "| " + " | ".join(cells) + " |"
+
+
+def header(names, numeric):
+    return [row(names), "|" + "---|" * (len(names) - numeric) + "---:|" * numeric]
+
+
+def mib(kib):
+    return f"{int(kib) * 1024 / 2**20:,.0f} MiB"
+
+
 def main():
-    print("| pair | lines | linemate | GNU default | GNU --parallel=1 | Python | floor "
-          "| GNU default / linemate | GNU 1 thread / linemate | Python / linemate "
-          "| linemate / floor | peak memory | inputs + 24 B a line |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    cores = sys.argv[2]
     with open(sys.argv[1]) as f:
-        for row in f:
-            kind, size, size_bytes, lines, peak_kib, fast, slow = row.split()
-            t = medians(fast, slow)
-            lm = t["linemate"]
-            budget = int(size_bytes) + 24 * int(lines)
-            peak = int(peak_kib) * 1024
-            cells = [f"{kind} {size}", f"{int(lines):,}"]
-            cells += [f"{t[name]:.2f} s" if name in t else "-" for name in TOOLS]
-            cells += [f"{t[name] / lm:.1f}x" if name in t else "-" for name in ("gnu", "gnu1", "python")]
-            cells.append(f"{lm / t['floor']:.2f}" if "floor" in t else "-")
-            cells.append(f"{peak / 2**20:,.0f} MiB ({peak / budget:.0%})")
-            cells.append(f"{budget / 2**20:,.0f} MiB")
-            print("| " + " | ".join(cells) + " |")
+        runs = [line.split() for line in f if line.strip()]
+    times, ratios, scaling = [], [], []
+    counts = sorted({int(name[7:]) for *_, fast, slow in runs for name in medians(fast, slow)
+                     if name.startswith("threads")})
+    for kind, size, size_bytes, lines, peak_kib, duckdb_kib, fast, slow in runs:
+        t = medians(fast, slow)
+        lm = t["linemate"]
+        pair = f"{kind} {size}"
+        cells = [pair, f"{int(lines):,}"]
+        for name, _ in TIMES:
+            if name in t:
+                cells.append(f"{t[name]:.2f} s")
+            elif name == "duckdb" and kind == "sjis":
+                cells.append("cannot read Shift_JIS")
+            else:
+                cells.append("-")
+        times.append(row(cells))
+        cells = [pair] + [f"{t[name] / lm:.1f}x" if name in t else "-" for name, _ in RATIOS]
+        for floor in ("floor", "pfloor"):
+            cells.append(f"{lm / t[floor]:.2f}" if floor in t else "-")
+        budget = int(size_bytes) + 24 * int(lines)
+        peak = int(peak_kib) * 1024
+        cells.append(f"{peak / 2**20:,.0f} MiB ({peak / budget:.0%})")
+        cells.append(f"{budget / 2**20:,.0f} MiB")
+        cells.append(mib(duckdb_kib) if duckdb_kib != "-" else "-")
+        ratios.append(row(cells))
+        if counts:
+            cells = [pair] + [f"{t[f'threads{n}']:.2f} s" if f"threads{n}" in t else "-"
+                              for n in counts]
+            first, last = f"threads{counts[0]}", f"threads{counts[-1]}"
+            cells.append(f"{t[first] / t[last]:.2f}" if first in t and last in t else "-")
+            scaling.append(row(cells))
+    print("\n".join(header(["pair", "lines"] + [label for _, label in TIMES], len(TIMES) + 1) + times))
+    print()
+    names = ["pair"] + [label for _, label in RATIOS]
+    names += ["linemate / floor", "linemate / parallel floor", "linemate peak memory",
+              "inputs + 24 B a line", "DuckDB peak memory"]
+    print("\n".join(header(names, len(names) - 1) + ratios))
+    if counts:
+        print()
+        print(f"linemate by LINEMATE_THREADS ({cores} cores):")
+        print()
+        names = ["pair"] + [f"{n}" + (" (all)" if str(n) == cores else "") for n in counts]
+        names.append(f"{counts[0]} / {counts[-1]} threads")
+        print("\n".join(header(names, len(names) - 1) + scaling))
 
 
 if __name__ == "__main__":
