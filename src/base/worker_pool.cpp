@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -21,7 +20,8 @@ struct Task {
 struct Pool {
   std::mutex lock;
   std::condition_variable changed;  // a task was added, or one ended
-  std::deque<Task> tasks;
+  std::vector<Task> tasks;  // taken from the back; empty until used, so that nothing is allocated
+                            // before the program can report memory running out
   std::vector<std::thread> workers;
   bool stopping = false;
 };

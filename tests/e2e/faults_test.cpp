@@ -170,7 +170,8 @@ TEST_F(MemoryLimits, EachRunCompletesOrReportsWithoutTouchingResults) {
     ChildSetup limited;
     limited.addressSpaceLimit = limit;
     const ProgramRun run = RunProgramWith(folder, {"a.txt", "b.txt"}, limited);
-    const bool loaded = run.err.find("error while loading shared libraries") == std::string::npos;
+    // The system's loader ends a program that it cannot load with 127, a code linemate never uses.
+    const bool loaded = run.exitCode != 127;
     if (!loaded && completedRuns + reportedRuns == 0) {
       ExpectFolder(earlier);
     } else if (run.exitCode == 0) {
