@@ -20,8 +20,9 @@ struct Task {
 struct Pool {
   std::mutex lock;
   std::condition_variable changed;  // a task was added, or one ended
-  std::vector<Task> tasks;  // taken from the back; empty until used, so that nothing is allocated
-                            // before the program can report memory running out
+  // Taken from the back. Empty until used: nothing is allocated before the program can report
+  // memory running out.
+  std::vector<Task> tasks;
   std::vector<std::thread> workers;
   bool stopping = false;
 };
