@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "compare/load_sorted_lines.h"
 #include "compare/merge_sides.h"
 #include "support/fresh_folder_test.h"
@@ -17,6 +18,13 @@ namespace {
 
 // Inputs drawn from a few short lines, so that repeats and overlaps are common, with every kind of
 // line end, empty lines, bytes above 0x7F, now and then a NUL and a line longer than 64 KiB.
+const char* const kShortLines[] = {
+    "", "a", "b", "B", "ab", "abc", "a b", "a\t", " a", "z", "\x81\x40", "\x82\xA0", "\xFF", "\x7F",
+    "\xB1\xB2", "a\xFF",
+    // A common head longer than eight bytes, as dated log lines have.
+    "2024-06-11 10:00", "2024-06-11 10:00 a", "2024-06-11 10:00 b", "2024-06-11 10:00 a\xFF"};
+const char* const kLineEnds[] = {"\r\n", "\n", "\r"};
+
 class InputMaker {
  public:
   explicit InputMaker(std::uint32_t seed) : generator(seed) {
@@ -26,13 +34,25 @@ class InputMaker {
     }
   }
 
+  // Many lines, enough for the merge to cut both lists into ranges that several threads classify:
+  // values from a wide set, so that most are distinct, and the short lines now and then.
+  std::string MakeLarge(int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) {
+      const int kind = Pick(2000);
+      if (kind == 0) {
+        text += longLines[Pick(3)];
+      } else if (kind < 300) {
+        text += kShortLines[Pick(std::size(kShortLines))];
+      } else {
+        text += "2024-06-11 " + std::to_string(Pick(60000));
+      }
+      text += kLineEnds[Pick(3)];
+    }
+    return text;
+  }
+
   std::string Make() {
-    static const char* const kShortLines[] = {
-        "", "a", "b", "B", "ab", "abc", "a b", "a\t", " a", "z", "\x81\x40", "\x82\xA0", "\xFF",
-        "\x7F", "\xB1\xB2", "a\xFF",
-        // A common head longer than eight bytes, as dated log lines have.
-        "2024-06-11 10:00", "2024-06-11 10:00 a", "2024-06-11 10:00 b", "2024-06-11 10:00 a\xFF"};
-    static const char* const kLineEnds[] = {"\r\n", "\n", "\r"};
     std::string text;
     // Some inputs long enough that sorting them takes more than a few comparisons.
     const int lines = Pick(4) == 0 ? Pick(400) : Pick(30);
@@ -60,13 +80,16 @@ class InputMaker {
   std::vector<std::string> longLines;
 };
 
-using MergePropertyTest = FreshFolderTest;
+// The same results at every number of threads; from 2 on, the large rounds are merged in ranges.
+class MergePropertyTest : public FreshFolderTest, public ::testing::WithParamInterface<int> {};
 
-TEST_F(MergePropertyTest, AgreesWithAPlainModel) {
+TEST_P(MergePropertyTest, AgreesWithAPlainModel) {
+  const WorkersRunning workers(static_cast<std::size_t>(GetParam()));
   InputMaker maker(20240611);
   for (int round = 0; round < 300; ++round) {
-    const std::string first = maker.Make();
-    const std::string second = maker.Make();
+    const bool large = round % 60 == 59;
+    const std::string first = large ? maker.MakeLarge(90000) : maker.Make();
+    const std::string second = large ? maker.MakeLarge(70000) : maker.Make();
     WriteFile("a.txt", first);
     WriteFile("b.txt", second);
     ComparisonRun run;
@@ -100,5 +123,8 @@ TEST_F(MergePropertyTest, AgreesWithAPlainModel) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, MergePropertyTest, ::testing::Values(1, 2, 8),
+                         [](const auto& info) { return std::to_string(info.param); });
 
 }  // namespace

@@ -71,6 +71,24 @@ void LineWriter::writeLine(std::string_view line) {
   Append(*this, "\r\n");
 }
 
+void LineWriter::writeBytes(std::string_view bytes) {
+  // What fills the buffer goes through it; whole buffers' worth behind that go to the system
+  // straight from where they are, in pieces no smaller than the buffer's.
+  const std::size_t room = kWriterBufferSize - used;
+  if (used > 0 && bytes.size() >= room) {
+    Append(*this, bytes.substr(0, room));
+    bytes.remove_prefix(room);
+  }
+  if (used == 0 && bytes.size() >= kWriterBufferSize) {
+    const std::size_t direct = bytes.size() - bytes.size() % kWriterBufferSize;
+    if (auto error = platform::WriteOutputFile(file, bytes.substr(0, direct))) {
+      throw TextFileFailure(FailurePoint::kWriteResult, *error);
+    }
+    bytes.remove_prefix(direct);
+  }
+  Append(*this, bytes);
+}
+
 void LineWriter::close() {
   HandOver(*this);
   isOpen = false;

@@ -29,6 +29,8 @@ struct LineWriter {
   void refuseInput(std::span<const platform::FileIdentity> inputs) const;
   void empty();
   void writeLine(std::string_view line);
+  // Bytes of whole lines, with their line ends, in the order they come.
+  void writeBytes(std::string_view bytes);
   void close();
 };
 

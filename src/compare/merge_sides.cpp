@@ -3,15 +3,23 @@
 #include <array>
 #include <string>
 
+#include "base/worker_pool.h"
+#include "compare/classify_lines.h"
+#include "compare/line_cursor.h"
+#include "compare/merge_ranges.h"
 #include "compare/result_files.h"
 
 namespace {
 
-void Classify(InputSide& side, LineWriter& writer, std::int64_t& count) {
-  WriteCurrentLine(side, writer);
-  ++count;
-  NextDistinctLine(side);
-}
+// Lines straight into the result files, in the order of the merge.
+struct WritersOut {
+  ComparisonRun& run;
+
+  void put(std::size_t row, const LineEntry& entry, std::string_view line) {
+    WriteEntryLine(kResultFiles[row].writer(run), entry, line);
+    ++kResultFiles[row].count(run);
+  }
+};
 
 // Each result file's writer is held and only then emptied; see MergeSides.
 void OpenResultFiles(ComparisonRun& run, std::string_view firstArgument,
@@ -34,31 +42,16 @@ void OpenResultFiles(ComparisonRun& run, std::string_view firstArgument,
 void MergeSides(ComparisonRun& run, std::string_view firstArgument,
                 std::string_view secondArgument) {
   OpenResultFiles(run, firstArgument, secondArgument);
-
-  InputSide& first = run.first;
-  InputSide& second = run.second;
-  NextDistinctLine(first);
-  NextDistinctLine(second);
-  while (!first.exhausted || !second.exhausted) {
-    if (first.exhausted) {
-      Classify(second, second.differenceWriter, second.differenceCount);
-    } else if (second.exhausted) {
-      Classify(first, first.differenceWriter, first.differenceCount);
-    } else {
-      const int order = CompareCurrentLines(first, second);
-      if (order == 0) {
-        WriteCurrentLine(first, run.sameValueWriter);
-        ++run.sameValueCount;
-        NextDistinctLine(first);
-        NextDistinctLine(second);
-      } else if (order < 0) {
-        Classify(first, first.differenceWriter, first.differenceCount);
-      } else {
-        Classify(second, second.differenceWriter, second.differenceCount);
-      }
-    }
+  const std::vector<MergeRange> ranges =
+      SplitIntoRanges(run.first.lines, run.second.lines, ThreadCount());
+  if (ranges.size() > 1) {
+    MergeRanges(run, ranges);
+  } else {
+    LineCursor first = CursorOver(run.first.lines, 0, run.first.lines.count());
+    LineCursor second = CursorOver(run.second.lines, 0, run.second.lines.count());
+    WritersOut out{run};
+    ClassifyLines(first, second, out);
   }
-
   for (const ResultFile& file : kResultFiles) file.writer(run).close();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,26 +18,38 @@ struct ResultFile {
   int summaryLine;                // where the summary shows it among the counts, from 0
   std::string_view summaryLabel;  // what the summary shows before the count
   LineWriter& (*writer)(ComparisonRun& run);
-  std::int64_t (*count)(const ComparisonRun& run);
+  std::int64_t& (*count)(ComparisonRun& run);
 };
 
 inline constexpr std::array<ResultFile, 5> kResultFiles = {{
     {".duplicate", 1, 0,
      " duplicate = ", [](ComparisonRun& run) -> LineWriter& { return run.first.duplicateWriter; },
-     [](const ComparisonRun& run) { return run.first.duplicateCount; }},
+     [](ComparisonRun& run) -> std::int64_t& { return run.first.duplicateCount; }},
     {".difference", 1, 1,
      "difference = ", [](ComparisonRun& run) -> LineWriter& { return run.first.differenceWriter; },
-     [](const ComparisonRun& run) { return run.first.differenceCount; }},
+     [](ComparisonRun& run) -> std::int64_t& { return run.first.differenceCount; }},
     {".duplicate", 2, 3,
      " duplicate = ", [](ComparisonRun& run) -> LineWriter& { return run.second.duplicateWriter; },
-     [](const ComparisonRun& run) { return run.second.duplicateCount; }},
+     [](ComparisonRun& run) -> std::int64_t& { return run.second.duplicateCount; }},
     {".difference", 2, 4,
      "difference = ", [](ComparisonRun& run) -> LineWriter& { return run.second.differenceWriter; },
-     [](const ComparisonRun& run) { return run.second.differenceCount; }},
+     [](ComparisonRun& run) -> std::int64_t& { return run.second.differenceCount; }},
     {".samevalue", 1, 2,
      "same value = ", [](ComparisonRun& run) -> LineWriter& { return run.sameValueWriter; },
-     [](const ComparisonRun& run) { return run.sameValueCount; }},
+     [](ComparisonRun& run) -> std::int64_t& { return run.sameValueCount; }},
 }};
+
+// The rows, by name, for the merge's decisions.
+inline constexpr std::size_t kFirstDuplicates = 0;
+inline constexpr std::size_t kFirstDifferences = 1;
+inline constexpr std::size_t kSecondDuplicates = 2;
+inline constexpr std::size_t kSecondDifferences = 3;
+inline constexpr std::size_t kSameValues = 4;
+
+// The file's count in a run, for reading.
+inline std::int64_t CountOf(const ResultFile& file, const ComparisonRun& run) {
+  return file.count(const_cast<ComparisonRun&>(run));  // the accessor only names the field
+}
 
 // The file's name for a run on these two arguments.
 std::string ResultFileName(const ResultFile& file, std::string_view firstArgument,

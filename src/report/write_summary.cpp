@@ -54,7 +54,7 @@ void WriteSummary(std::string_view firstArgument, std::string_view secondArgumen
   for (std::size_t line = 0; line < kResultFiles.size(); ++line) {
     for (const ResultFile& file : kResultFiles) {
       if (static_cast<std::size_t>(file.summaryLine) != line) continue;
-      WriteCount(file.summaryLabel, file.count(run), width,
+      WriteCount(file.summaryLabel, CountOf(file, run), width,
                  ResultFileName(file, firstArgument, secondArgument));
     }
   }
