@@ -147,4 +147,33 @@ TEST_F(DiskFull, SpaceRunsOutAtTheLastClose) {
       CutTo(ModelFolder("a.txt", first, "b.txt", second), {{"a.samevalue.txt", kDiskPage}}));
 }
 
+// Inputs long enough that the merge runs in ranges on several threads: the disk fills in the
+// middle, and every result file holds the head of its lines and nothing else, whatever the order
+// in which the threads came.
+TEST_F(DiskFull, SpaceRunsOutInTheMiddleOfAManyLineMerge) {
+  std::string first;
+  std::string second;
+  for (int i = 0; i < 60000; ++i) {
+    first += WideLine(i % 3 == 0 ? '1' : '2', i);
+    if (i % 2 == 0) second += WideLine(i % 3 == 0 ? '1' : '3', i);
+  }
+  const FolderContent model = ModelFolder("a.txt", first, "b.txt", second);
+  std::size_t results = 0;
+  for (const auto& [name, bytes] : model) {
+    if (name != "a.txt" && name != "b.txt") results += bytes.size();
+  }
+  const std::uint64_t spare = results / 2 / kDiskPage * kDiskPage;
+  if (auto reason = WriteOnSmallDisk(first, second, spare)) GTEST_SKIP() << *reason;
+
+  const ProgramRun run = Run({"a.txt", "b.txt"});
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectSameBytes(run.out, "", "standard output");
+  ExpectFailureReport(run.err, "TextFileError", IoErrorLine(kDiskFullError));
+  for (const auto& [name, bytes] : model) {
+    const std::string held = ReadFileBytes(PathOf(name)).value_or("<none>");
+    EXPECT_TRUE(held.size() <= bytes.size() && bytes.compare(0, held.size(), held) == 0)
+        << name << " holds " << held.size() << " bytes that are not the head of its lines";
+  }
+}
+
 }  // namespace

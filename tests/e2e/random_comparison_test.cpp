@@ -75,4 +75,34 @@ TEST_F(RandomComparison, MatchesTheModel) {
   }
 }
 
+// Inputs of many lines, which the program sorts and merges with all its threads, in pieces:
+// values from a wide set with repeats, shared in part, empty lines and lines above 0x7F.
+std::string ManyLines(unsigned seed, int lines) {
+  std::mt19937 random(seed);
+  static const char* const kLineEnds[] = {"\r\n", "\n", "\r"};
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    const unsigned value = random() % 120000;
+    if (value % 97 == 0) {
+      text += "";
+    } else if (value % 13 == 0) {
+      text += "\x82\xA0" + std::to_string(value);
+    } else {
+      text += "2024-06-07 12:00:00 entry " + std::to_string(value);
+    }
+    text += kLineEnds[random() % 3];
+  }
+  return text;
+}
+
+TEST_F(RandomComparison, ManyLinesMatchTheModel) {
+  const std::string first = ManyLines(11, 150000);
+  const std::string second = ManyLines(12, 120000);
+  Write("a.txt", first);
+  Write("b.txt", second);
+  const FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
+  ExpectRun(Run({"a.txt", "b.txt"}), 0, Summary("a.txt", "b.txt", expected), "");
+  ExpectFolder(expected);
+}
+
 }  // namespace
