@@ -26,7 +26,7 @@ LC_ALL=ja_JP.UTF-8 wineserver -p >/dev/null 2>&1 </dev/null || true
 LC_ALL=ja_JP.UTF-8 wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
-for preset in release windows sanitize; do
+for preset in release windows sanitize threads; do
   echo "== $preset: build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

@@ -115,8 +115,8 @@ class MemoryRunsOut : public ProgramTest, public ::testing::WithParamInterface<M
 // stay as they were.
 TEST_P(MemoryRunsOut, BeforeAnyResultFile) {
   if (kOnWindows) GTEST_SKIP() << "Windows gives a test no address-space limit for a child";
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer maps more address space than any limit that lets it run";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers map more address space than any limit that lets them run";
 #endif
   const MemoryCase& c = GetParam();
   const std::string first = c.lines ? std::string(c.firstSize, '\n') : "";
@@ -151,8 +151,8 @@ using MemoryLimits = ProgramTest;
 // every limit at which the program ran.
 TEST_F(MemoryLimits, EachRunCompletesOrReportsWithoutTouchingResults) {
   if (kOnWindows) GTEST_SKIP() << "Windows gives a test no address-space limit for a child";
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer maps more address space than any limit that lets it run";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers map more address space than any limit that lets them run";
 #endif
   const FolderContent completed = ModelFolder("a.txt", kFruitA, "b.txt", kFruitB);
   const FolderContent earlier = {{"a.txt", kFruitA},
