@@ -211,6 +211,9 @@ class SizeFigures : public ProgramTest, public ::testing::WithParamInterface<Sep
 TEST_P(SizeFigures, AreGroupedByTheLocalesSeparator) {
   const SeparatorCase& c = GetParam();
   if (c.nativeOnly && kOnWindows) GTEST_SKIP() << "Wine runs in the Japanese locale only";
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the 2 GiB inputs take ThreadSanitizer's shadow memory several times over";
+#endif
   const Environment locale = kOnWindows ? Environment{} : Environment{{"LC_ALL", c.locale}};
   Write("zero.txt", "");
   Write("mid.txt", std::string(1234565, 'm') + "\r\n");
