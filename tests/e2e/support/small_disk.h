@@ -39,9 +39,16 @@ inline std::optional<std::string> MountSmallDisk(const std::string& folder, std:
   return std::nullopt;
 }
 
+// A Windows program's end is reported before Wine's Unix side has closed all of its files (the
+// more so with threads), so the disk may be busy for a moment after a run: the unmount is tried
+// again for a few seconds.
 inline bool UnmountSmallDisk(const std::string& folder) {
-  return wine_unix_side::RunUnixShell(folder,
-                                      "umount '" + wine_unix_side::UnixPathOf(folder) + "'") == 0;
+  const std::string command = "umount '" + wine_unix_side::UnixPathOf(folder) + "' 2>/dev/null";
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (wine_unix_side::RunUnixShell(folder, command) == 0) return true;
+    Sleep(100);
+  }
+  return false;
 }
 
 inline std::uint64_t FreeBytes(const std::string& folder) {
