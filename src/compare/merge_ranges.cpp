@@ -28,9 +28,10 @@ namespace {
 // A range pays for its own buffers and hand-over only when it holds this many lines at least.
 constexpr std::size_t kRangeLines = 16384;
 // About the bytes of output a range is cut for: with kRangesAhead ranges a thread waiting to be
-// written, the buffers of all threads stay within a few tens of MiB.
-constexpr std::uint64_t kRangeBytes = 1 << 20;
-constexpr std::size_t kRangesAhead = 2;
+// written, beside one a thread being classified, and buffers that grow to at most twice what
+// they hold, all threads' buffers stay within 2 MiB a thread.
+constexpr std::uint64_t kRangeBytes = 512 << 10;
+constexpr std::size_t kRangesAhead = 1;
 
 // The first line of the list that is not lower than the line of entry.
 std::size_t LowerBound(const LineList& list, const LineEntry& entry, std::string_view line) {
