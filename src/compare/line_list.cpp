@@ -154,12 +154,15 @@ void SplitLineList(LineList& list, std::size_t size) {
     for (std::size_t i = begin; i < end; ++i) {
       SplitChunk& chunk = chunks[i];
       if (chunk.begin == nullptr) continue;
+      // Locals, so that they stay in registers: the entries' bytes may alias anything else.
       LineEntry* next = entries + chunk.first;
+      std::size_t longLines = 0;
       ForEachLine(chunk.begin, chunk.textEnd, [&](const char* line, std::size_t lineSize) {
         *next++ = MakeEntry(line, lineSize, static_cast<std::size_t>(line - text),
                             bufferEnd - line >= 16);
-        chunk.longLines += lineSize > kInlineLimit ? 1 : 0;
+        longLines += lineSize > kInlineLimit ? 1 : 0;
       });
+      chunk.longLines = longLines;
     }
   });
   for (const SplitChunk& chunk : chunks) list.longLineCount += chunk.longLines;
