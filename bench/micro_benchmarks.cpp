@@ -1,4 +1,4 @@
-// Micro-benchmarks of the three phases of a comparison on a generated pair: the split, the sort
+// Micro-benchmarks of the phases of a comparison on a generated pair: the read, the split, the sort
 // (beside std::sort of views of the lines as a reference) and the merge into the five
 // result files.
 //
@@ -35,6 +35,17 @@ LineList SplitList(int which) {
   list.text = std::move(content.bytes);
   SplitLineList(list, content.size);
   return list;
+}
+
+// The read of the first input into fresh memory, its pieces as tasks, from the system's cache.
+void BM_ReadInputText(benchmark::State& state) {
+  std::size_t size = 0;
+  for (auto _ : state) {
+    const InputText text = ReadInputText(gPath[0]);
+    size = text.size;
+    benchmark::DoNotOptimize(text.bytes.get());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
 void BM_SplitLineList(benchmark::State& state) {
@@ -104,6 +115,7 @@ void BM_Merge(benchmark::State& state) {
       state.iterations() * (sorted[0].entries.size() + sorted[1].entries.size())));
 }
 
+BENCHMARK(BM_ReadInputText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLineList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortLineList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdSort)->Unit(benchmark::kMillisecond);
