@@ -1,4 +1,4 @@
-// Micro-benchmarks of the three phases of a comparison on a generated pair: the split, the sort
+// Micro-benchmarks of the phases of a comparison on a generated pair: the read, the split, the sort
 // (beside std::sort of views of the lines as a reference) and the merge into the five
 // result files.
 //
@@ -13,7 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_failure.h"
+#include "base/worker_pool.h"
 #include "compare/line_list.h"
+#include "compare/load_sorted_lines.h"
 #include "compare/merge_sides.h"
 #include "compare/sort_lines.h"
 #include "platform/platform.h"
@@ -21,18 +24,28 @@
 namespace {
 
 // Read as linemate reads its inputs, so that the text lies in the same kind of memory.
-platform::FileContent gContent[2];
+InputText gContent[2];
 const char* gPath[2];
 std::string gFolder;
 
 // A list of its own, on a text read again as linemate reads it.
 LineList SplitList(int which) {
-  platform::FileContent content;
-  platform::ReadWholeFile(gPath[which], kLargestText, content);
+  InputText content = ReadInputText(gPath[which]);
   LineList list;
   list.text = std::move(content.bytes);
   SplitLineList(list, content.size);
   return list;
+}
+
+// The read of the first input into fresh memory, its pieces as tasks, from the system's cache.
+void BM_ReadInputText(benchmark::State& state) {
+  std::size_t size = 0;
+  for (auto _ : state) {
+    const InputText text = ReadInputText(gPath[0]);
+    size = text.size;
+    benchmark::DoNotOptimize(text.bytes.get());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
 void BM_SplitLineList(benchmark::State& state) {
@@ -49,7 +62,7 @@ void BM_SplitLineList(benchmark::State& state) {
 
 void BM_SortLineList(benchmark::State& state) {
   LineList list = SplitList(0);
-  const std::vector<LineEntry> unsorted = list.entries;
+  const LineEntries unsorted = list.entries;
   for (auto _ : state) {
     state.PauseTiming();
     list.entries = unsorted;
@@ -102,6 +115,7 @@ void BM_Merge(benchmark::State& state) {
       state.iterations() * (sorted[0].entries.size() + sorted[1].entries.size())));
 }
 
+BENCHMARK(BM_ReadInputText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLineList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortLineList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdSort)->Unit(benchmark::kMillisecond);
@@ -109,13 +123,20 @@ BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
 
 bool ReadInput(const char* path, int which) {
   gPath[which] = path;
-  return !platform::ReadWholeFile(path, kLargestText, gContent[which]).has_value();
+  try {
+    gContent[which] = ReadInputText(path);
+    return true;
+  } catch (const RunFailure&) {
+    return false;
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // As many threads as the program would take: LINEMATE_THREADS, or the processors.
+  const WorkersRunning workers(ChooseThreadCount());
   if (argc != 3 || !ReadInput(argv[1], 0) || !ReadInput(argv[2], 1)) {
     std::fprintf(stderr, "usage: micro_benchmarks FIRST SECOND [--benchmark_...]\n");
     return 2;

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "compare/sort_lines.h"
+#include "support/line_model.h"
 #include "support/loaded_list.h"
 
 namespace {
@@ -103,6 +105,79 @@ TEST(SplitLineList, LineEndsAtEveryPosition) {
         EXPECT_EQ(SplitLines(cut), head.empty() ? Lines{} : Lines{head})
             << testing::PrintToString(cut);
       }
+    }
+  }
+}
+
+// With more than one thread the split cuts a text into chunks at line ends, one task each. The
+// texts put at the chunks' nominal edges every kind of line end, a CR LF across an edge, a NUL
+// before, at and after one, and lines longer than a chunk: at 1, 2 and 8 threads the lines, their
+// number and the long lines' count are those of the byte-by-byte model.
+TEST(SplitLineList, SameLinesAtEveryThreadCount) {
+  constexpr std::size_t kPieces = 4;
+  constexpr std::size_t kSize = kPieces * kSplitPiece + kSplitPiece / 3;
+  std::mt19937 random(14);
+  static const std::string_view kEnds[] = {"\n", "\r", "\r\n", "\n\r", "\r\r\n"};
+  std::string mixed;
+  while (mixed.size() < kSize) {
+    mixed += std::string(random() % 40, static_cast<char>('a' + random() % 26));
+    mixed += kEnds[random() % std::size(kEnds)];
+  }
+  mixed.resize(kSize);
+  // What stands around each nominal edge: the bytes placed to end just at it, and to begin there.
+  struct Edge {
+    const char* name;
+    std::string_view before;
+    std::string_view after;
+  };
+  static const Edge kEdges[] = {
+      {"CR LF across", "x\r", "\nx"},  {"CR before", "x\r", "x"},
+      {"LF before", "x\n", "x"},       {"CR LF after", "x", "\r\nx"},
+      {"CR LF before", "\r\n", "x"},   {"CR CR LF across", "\r\r", "\n"},
+      {"CR then LF CR", "\r", "\n\r"},
+  };
+  struct TextCase {
+    std::string name;
+    std::string text;
+  };
+  std::vector<TextCase> cases;
+  for (const Edge& edge : kEdges) {
+    std::string text = mixed;
+    for (std::size_t at = kSplitPiece; at < kSize; at += kSplitPiece) {
+      text.replace(at - edge.before.size(), edge.before.size(), edge.before);
+      text.replace(at, edge.after.size(), edge.after);
+    }
+    cases.push_back({edge.name, text});
+  }
+  // NULs: inside the second chunk, just at an edge, after a CR just before one, at the end.
+  for (const std::size_t nul :
+       {kSplitPiece + kSplitPiece / 2, 2 * kSplitPiece, 3 * kSplitPiece - 1, kSize - 1}) {
+    std::string text = cases[0].text;
+    text[nul] = '\0';
+    text[nul - 1] = nul == 3 * kSplitPiece - 1 ? '\r' : text[nul - 1];
+    cases.push_back({"NUL at " + std::to_string(nul), text});
+  }
+  // A line longer than a chunk, over two edges, and a text with no line end at all.
+  std::string longLine = mixed;
+  std::fill(longLine.begin() + kSplitPiece / 2, longLine.begin() + 3 * kSplitPiece + 7, 'L');
+  cases.push_back({"line over two edges", longLine});
+  cases.push_back({"no line end", std::string(kSize, 'L')});
+  cases.push_back({"only LFs", std::string(kSize, '\n')});
+
+  for (const TextCase& c : cases) {
+    const std::vector<std::string_view> model = ModelLines(c.text);
+    const auto longLines = static_cast<std::size_t>(
+        std::count_if(model.begin(), model.end(),
+                      [](std::string_view line) { return line.size() > kInlineLimit; }));
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{2}, std::size_t{8}}) {
+      const WorkersRunning workers(threads);
+      const LineList list = SplitList(c.text);
+      ASSERT_EQ(list.count(), model.size()) << c.name << ", " << threads << " threads";
+      std::size_t differing = 0;
+      while (differing < model.size() && list.line(differing) == model[differing]) ++differing;
+      EXPECT_EQ(differing, model.size()) << "first wrong line; " << c.name << ", " << threads;
+      EXPECT_EQ(list.entries.capacity(), model.size()) << c.name;
+      EXPECT_EQ(list.longLineCount, longLines) << c.name << ", " << threads << " threads";
     }
   }
 }

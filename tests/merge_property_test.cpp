@@ -94,8 +94,7 @@ TEST_P(MergePropertyTest, AgreesWithAPlainModel) {
     WriteFile("b.txt", second);
     ComparisonRun run;
     SortScratch scratch;
-    LoadSortedLines(run.first, "a.txt", scratch);
-    LoadSortedLines(run.second, "b.txt", scratch);
+    LoadSortedInputs(run.first, "a.txt", run.second, "b.txt", scratch);
     MergeSides(run, "a.txt", "b.txt");
 
     const ModelResults model = ModelComparison(first, second);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "base/worker_pool.h"
 #include "compare/line_ends.h"
 #include "platform/platform.h"
 
@@ -73,10 +75,63 @@ void ForEachLine(const char* begin, const char* end, Take take) {
   if (start < end) take(start, static_cast<std::size_t>(end - start));
 }
 
+// Where the first line end at or after from, and before limit, leaves off: after an LF, or after
+// a CR that no LF follows; null where none is there. The LF of a CR LF is its line end, so that
+// the two are never parted.
+const char* CutAfterLineEnd(const char* from, const char* limit, const char* bufferEnd) {
+  for (const char* p = from; p < limit; ++p) {
+    if (*p == '\n' || (*p == '\r' && (p + 1 == bufferEnd || p[1] != '\n'))) return p + 1;
+  }
+  return nullptr;
+}
+
+// One stretch of the text, split by one task. The text is cut into pieces of kSplitPiece bytes;
+// a chunk begins at the first line end of its piece (the first chunk at the text's start) and
+// runs to the first line end after the piece, so that every line belongs to exactly one chunk.
+// A piece without a line end has no chunk: the one before runs through it.
+struct SplitChunk {
+  const char* begin = nullptr;    // null for a piece without a chunk
+  const char* end = nullptr;      // of the chunk's bytes
+  const char* textEnd = nullptr;  // its first NUL byte, or end
+  std::size_t lines = 0;          // before textEnd
+  std::size_t first = 0;          // the number of the lines in the chunks before it
+  std::size_t longLines = 0;
+};
+
+void CountChunk(SplitChunk& chunk, std::size_t piece, std::size_t pieces, const char* text,
+                const char* bufferEnd) {
+  const char* const pieceBegin = text + piece * kSplitPiece;
+  const char* const pieceEnd = piece + 1 == pieces ? bufferEnd : pieceBegin + kSplitPiece;
+  chunk.begin = piece == 0 ? text : CutAfterLineEnd(pieceBegin, pieceEnd, bufferEnd);
+  if (chunk.begin == nullptr) return;
+  const char* const cut = CutAfterLineEnd(pieceEnd, bufferEnd, bufferEnd);
+  chunk.end = cut != nullptr ? cut : bufferEnd;
+  const CountedText counted = CountTextLines(chunk.begin, chunk.end);
+  chunk.textEnd = counted.end;
+  chunk.lines = counted.lines;
+}
+
+// The chunks up to the one that holds the text's first NUL, each told where its lines begin
+// among all; returns the number of lines.
+std::size_t NumberChunks(std::vector<SplitChunk>& chunks) {
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    SplitChunk& chunk = chunks[i];
+    if (chunk.begin == nullptr) continue;
+    chunk.first = lines;
+    lines += chunk.lines;
+    if (chunk.textEnd != chunk.end) {
+      chunks.resize(i + 1);  // the text ends in this chunk
+      break;
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 void SplitLineList(LineList& list, std::size_t size) {
-  list.entries.clear();
+  list.entries = LineEntries();
   list.textSize = size;
   list.longLineCount = 0;
   if (size == 0) return;
@@ -84,16 +139,31 @@ void SplitLineList(LineList& list, std::size_t size) {
   const char* const text = list.text.get();
   const char* const bufferEnd = text + size;
   // Counting first lets the entries be allocated once, at their final size: growing them would
-  // touch every page several times.
-  const CountedText counted = CountTextLines(text, bufferEnd);
-  if (counted.lines == 0) return;
-  const char* const end = counted.end;
-  const std::size_t count = counted.lines;
-  list.entries.reserve(count);
-  platform::AskForLargePages(list.entries.data(), count * sizeof(LineEntry));
-  ForEachLine(text, end, [&](const char* line, std::size_t lineSize) {
-    list.entries.push_back(
-        MakeEntry(line, lineSize, static_cast<std::size_t>(line - text), bufferEnd - line >= 16));
-    list.longLineCount += lineSize > kInlineLimit ? 1 : 0;
+  // touch every page several times. One thread takes the text as one chunk.
+  const std::size_t pieces = ThreadCount() > 1 ? (size + kSplitPiece - 1) / kSplitPiece : 1;
+  std::vector<SplitChunk> chunks(pieces);
+  ForEachPiece(pieces, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) CountChunk(chunks[i], i, pieces, text, bufferEnd);
   });
+  const std::size_t count = NumberChunks(chunks);
+  if (count == 0) return;
+  list.entries.resize(count);
+  platform::AskForLargePages(list.entries.data(), count * sizeof(LineEntry));
+  LineEntry* const entries = list.entries.data();
+  ForEachPiece(chunks.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      SplitChunk& chunk = chunks[i];
+      if (chunk.begin == nullptr) continue;
+      // Locals, so that they stay in registers: the entries' bytes may alias anything else.
+      LineEntry* next = entries + chunk.first;
+      std::size_t longLines = 0;
+      ForEachLine(chunk.begin, chunk.textEnd, [&](const char* line, std::size_t lineSize) {
+        *next++ = MakeEntry(line, lineSize, static_cast<std::size_t>(line - text),
+                            bufferEnd - line >= 16);
+        longLines += lineSize > kInlineLimit ? 1 : 0;
+      });
+      chunk.longLines = longLines;
+    }
+  });
+  for (const SplitChunk& chunk : chunks) list.longLineCount += chunk.longLines;
 }

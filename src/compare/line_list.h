@@ -6,18 +6,47 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "compare/line_entry.h"
+
+// Gives new elements no value: the split writes every entry, and filling them with zeros first
+// would be one more pass over memory as large as the text.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+
+using LineEntries = std::vector<LineEntry, UninitialisedAllocator<LineEntry>>;
+
+// The split cuts a text into pieces of about this many bytes, each ending at a line end, which
+// the threads split at once.
+inline constexpr std::size_t kSplitPiece = std::size_t{1} << 20;
 
 struct LineList {
   // The file's bytes, which long lines point into. Once a list whose lines all stand in their
   // entries is sorted, the sort has used it as scratch, and it holds nothing of the file.
   std::unique_ptr<char[]> text;
-  std::vector<LineEntry> entries;  // in file order once split, rising order once sorted
-  std::size_t textSize = 0;        // the bytes of text
-  std::size_t longLineCount = 0;   // the lines that do not stand in their entries
+  LineEntries entries;            // in file order once split, rising order once sorted
+  std::size_t textSize = 0;       // the bytes of text
+  std::size_t longLineCount = 0;  // the lines that do not stand in their entries
 
   std::size_t count() const { return entries.size(); }
   std::string_view line(std::size_t i) const { return EntryLine(entries[i], text.get()); }

@@ -1,28 +1,122 @@
 #include "compare/load_sorted_lines.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
 #include "base/console.h"
 #include "base/run_failure.h"
 #include "base/texts.h"
-#include "platform/platform.h"
+#include "base/worker_pool.h"
+#include "compare/line_entry.h"
 
-void LoadSortedLines(InputSide& side, std::string_view name, SortScratch& scratch) {
-  platform::FileContent content;
-  if (auto error = platform::ReadWholeFile(name, kLargestText, content)) {
-    throw InputOpenFailure(platform::FullPath(name), platform::SystemErrorText(*error));
-  }
+namespace {
+
+// Pieces this large keep each read call long while a large file still gives every thread some:
+// the first touch of the fresh memory that a read fills is most of its cost.
+constexpr std::size_t kReadPiece = std::size_t{8} << 20;
+
+struct ClosingInput {
+  platform::InputFile& file;
+  ~ClosingInput() { platform::CloseInputFile(file); }
+};
+
+struct PieceRead {
+  std::optional<platform::SystemError> error;
+  std::size_t got = 0;
+};
+
+[[noreturn]] void RaiseInputFailure(std::string_view name, const platform::SystemError& error) {
+  throw InputOpenFailure(platform::FullPath(name), platform::SystemErrorText(error));
+}
+
+// Reads and splits one input.
+void LoadLines(InputSide& side, std::string_view name) {
+  InputText text = ReadInputText(name);
+  side.source = text.identity;
+  side.lines.text = std::move(text.bytes);
+  SplitLineList(side.lines, text.size);
+}
+
+// An input without lines prints its line and leaves its side exhausted; true for such an input.
+bool ReportEmptyInput(InputSide& side, std::string_view name) {
+  if (side.lines.count() != 0) return false;
+  PrintFixed("\"");
+  PrintPassed(name);
+  PrintFixed("\"");
+  PrintFixed(kZeroLinesText);
+  PrintFixed(kLineEnd);
+  side.exhausted = true;
+  return true;
+}
+
+// Allocates here the scratch that the sort of the list will ask for, as SortLineList sizes it,
+// so that memory running out for it is met before the next input is opened, not in a task.
+void PrepareScratch(const LineList& list, SortScratch& scratch) {
+  const std::size_t size = list.count() / 2;
+  const bool textServes =
+      list.longLineCount == 0 && list.textSize / sizeof(LineEntry) >= size &&
+      reinterpret_cast<std::uintptr_t>(list.text.get()) % alignof(LineEntry) == 0;
+  if (textServes || scratch.size >= size) return;
+  scratch.entries.reset();  // before the new one, so that both are never held at once
+  scratch.size = 0;
+  scratch.entries = std::make_unique_for_overwrite<LineEntry[]>(size);
+  scratch.size = size;
+  platform::AskForLargePages(scratch.entries.get(), size * sizeof(LineEntry));
+}
+
+}  // namespace
+
+InputText ReadInputText(std::string_view name) {
+  platform::InputFile file;
+  if (auto error = platform::OpenInputFile(name, file)) RaiseInputFailure(name, *error);
+  const ClosingInput closing{file};
+  InputText text;
+  text.identity = file.identity;
   // Refused from its size alone: reading it first would only fill the memory for nothing.
-  if (content.tooLarge) throw MemoryFailure();
-  side.source = content.identity;
-  side.lines.text = std::move(content.bytes);
-  SplitLineList(side.lines, content.size);
-  if (side.lines.count() == 0) {
-    PrintFixed("\"");
-    PrintPassed(name);
-    PrintFixed("\"");
-    PrintFixed(kZeroLinesText);
-    PrintFixed(kLineEnd);
-    side.exhausted = true;
-    return;
+  if (file.size > kLargestText) throw MemoryFailure();
+  const auto size = static_cast<std::size_t>(file.size);
+  text.bytes = std::make_unique_for_overwrite<char[]>(size);
+  platform::AskForLargePages(text.bytes.get(), size);
+  const std::size_t pieces = (size + kReadPiece - 1) / kReadPiece;
+  std::vector<PieceRead> reads(pieces);
+  ForEachPiece(pieces, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t offset = i * kReadPiece;
+      const std::size_t length = std::min(kReadPiece, size - offset);
+      reads[i].error = platform::ReadInputPiece(
+          file, offset, std::span<char>(text.bytes.get() + offset, length), reads[i].got);
+      // The text ends at or before this piece: no later piece of it counts.
+      if (reads[i].error || reads[i].got < length) return;
+    }
+  });
+  // As one read from the start would have it: the bytes up to the first piece that failed or
+  // ended short. What later pieces found after a file shrank and grew again is no part of it.
+  for (std::size_t i = 0; i < pieces; ++i) {
+    if (reads[i].error) RaiseInputFailure(name, *reads[i].error);
+    text.size += reads[i].got;
+    if (reads[i].got < std::min(kReadPiece, size - i * kReadPiece)) break;
   }
-  SortLineList(side.lines, scratch);
+  return text;
+}
+
+void LoadSortedInputs(InputSide& first, std::string_view firstName, InputSide& second,
+                      std::string_view secondName, SortScratch& scratch) {
+  LoadLines(first, firstName);
+  TaskGroup firstSort;
+  if (!ReportEmptyInput(first, firstName)) {
+    PrepareScratch(first.lines, scratch);
+    RunTask(firstSort, [&first, &scratch] { SortLineList(first.lines, scratch); });
+  }
+  try {
+    LoadLines(second, secondName);
+  } catch (...) {
+    // The first sort's failure came first; the task must end before its list may go, too.
+    WaitFor(firstSort);
+    throw;
+  }
+  WaitFor(firstSort);
+  if (!ReportEmptyInput(second, secondName)) SortLineList(second.lines, scratch);
 }

@@ -33,8 +33,7 @@ bool IsCompareMode(SwitchCode code, std::size_t argumentCount) {
 void LoadInputs(ComparisonRun& run, std::string_view firstArgument,
                 std::string_view secondArgument) {
   SortScratch scratch;
-  LoadSortedLines(run.first, firstArgument, scratch);
-  LoadSortedLines(run.second, secondArgument, scratch);
+  LoadSortedInputs(run.first, firstArgument, run.second, secondArgument, scratch);
 }
 
 int Compare(ComparisonRun& run, std::string_view firstArgument, std::string_view secondArgument) {

@@ -105,19 +105,21 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// A whole input file's bytes.
-struct FileContent {
-  std::unique_ptr<char[]> bytes;
-  std::size_t size = 0;
-  FileIdentity identity;  // of the file that was read
-  bool tooLarge = false;  // the file was larger than the size asked for, and nothing was read
+// An input file open for reading; others may read it while it is open, not write it.
+struct InputFile {
+  std::intptr_t handle = -1;
+  std::uint64_t size = 0;  // as it was when opened
+  FileIdentity identity;   // of the file opened
 };
 
-// Opens an existing regular file for reading (others may read it, not write it), reads it whole
-// and closes it. A file larger than sizeLimit is not read. Returns the error of the open or read
-// instead when one fails; a pipe, socket or device is refused without waiting for it.
-std::optional<SystemError> ReadWholeFile(std::string_view name, std::uint64_t sizeLimit,
-                                         FileContent& content);
+// Opens an existing regular file for reading and takes its size and identity. A pipe, socket or
+// device is refused without waiting for it, a directory as access denied.
+std::optional<SystemError> OpenInputFile(std::string_view name, InputFile& file);
+// Reads bytes.size() bytes from the offset into bytes, or fewer only where the file ends first;
+// got is how many arrived. Several threads may read one file at once, each its own piece.
+std::optional<SystemError> ReadInputPiece(const InputFile& file, std::uint64_t offset,
+                                          std::span<char> bytes, std::size_t& got);
+void CloseInputFile(InputFile& file);
 
 // A hint for a large array that has not been touched yet: the system may back it with large
 // pages, which makes its first touch and any access in scattered order cheaper. Nothing fails

@@ -101,12 +101,6 @@ FileIdentity IdentityOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
-// Closes a descriptor on every way out, an allocation failure included.
-struct ClosingDescriptor {
-  int fd;
-  ~ClosingDescriptor() { close(fd); }
-};
-
 std::optional<LocalStamp> ToLocalStamp(std::time_t lastWrite) {
   const std::time_t local = lastWrite + gUtcOffset;
   std::tm fields{};
@@ -260,10 +254,11 @@ std::string FullPath(std::string_view name) {
   if (name.empty()) return {};
   std::string joined;
   if (name.front() != '/') {
-    char* directory = getcwd(nullptr, 0);
-    if (directory == nullptr) return {};
+    // In place, not from the heap: the summary and a failure report ask for a full path when
+    // memory is short, and a path that failed silently would print as an empty line.
+    char directory[4096];
+    if (getcwd(directory, sizeof directory) == nullptr) return {};
     joined = directory;
-    std::free(directory);
     joined += '/';
   }
   joined.append(name);
@@ -330,35 +325,49 @@ void AskForLargePages(void* bytes, std::size_t size) {
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-std::optional<SystemError> ReadWholeFile(std::string_view name, std::uint64_t sizeLimit,
-                                         FileContent& content) {
+std::optional<SystemError> OpenInputFile(std::string_view name, InputFile& file) {
   const std::string path(name);
   // A pipe that replaced the file after the argument tests is refused, not waited for.
   const int fd = OpenWithoutWaitingForPipes(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return PosixError(errno);
-  const ClosingDescriptor closing{fd};
   struct stat status;
-  if (flock(fd, LOCK_SH | LOCK_NB) != 0 || fstat(fd, &status) != 0) return PosixError(errno);
-  if (S_ISDIR(status.st_mode)) return PosixError(EISDIR);
-  if (!IsRegularFile(status)) return PosixError(EINVAL);
-  content.identity = IdentityOf(status);
-  content.size = 0;
-  if (static_cast<std::uint64_t>(status.st_size) > sizeLimit) {
-    content.tooLarge = true;
-    return std::nullopt;
+  int number = 0;
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0 || fstat(fd, &status) != 0) {
+    number = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    number = EISDIR;
+  } else if (!IsRegularFile(status)) {
+    number = EINVAL;
   }
-  const auto size = static_cast<std::size_t>(status.st_size);
-  content.bytes = std::make_unique_for_overwrite<char[]>(size);
-  AskForLargePages(content.bytes.get(), size);
-  // One read as far as the system allows; a large file may take several calls.
-  while (content.size < size) {
-    const ssize_t got = read(fd, content.bytes.get() + content.size, size - content.size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return PosixError(errno);
-    if (got == 0) break;  // the file shrank since its size was taken
-    content.size += static_cast<std::size_t>(got);
+  if (number != 0) {
+    close(fd);
+    return PosixError(number);
+  }
+  file.handle = fd;
+  file.size = static_cast<std::uint64_t>(status.st_size);
+  file.identity = IdentityOf(status);
+  return std::nullopt;
+}
+
+std::optional<SystemError> ReadInputPiece(const InputFile& file, std::uint64_t offset,
+                                          std::span<char> bytes, std::size_t& got) {
+  got = 0;
+  // One call may give less than asked for (Linux stops near 2 GiB); only none at all means the
+  // file ends there.
+  while (got < bytes.size()) {
+    const ssize_t arrived = pread(static_cast<int>(file.handle), bytes.data() + got,
+                                  bytes.size() - got, static_cast<off_t>(offset + got));
+    if (arrived < 0 && errno == EINTR) continue;
+    if (arrived < 0) return PosixError(errno);
+    if (arrived == 0) break;
+    got += static_cast<std::size_t>(arrived);
   }
   return std::nullopt;
+}
+
+void CloseInputFile(InputFile& file) {
+  if (file.handle >= 0) close(static_cast<int>(file.handle));
+  file.handle = -1;
 }
 
 std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& file) {

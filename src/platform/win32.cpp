@@ -233,38 +233,68 @@ std::optional<char> ThousandsSeparator() { return gThousandsSeparator; }
 // Large pages on Windows need a privilege that users do not hold; the hint does nothing.
 void AskForLargePages(void*, std::size_t) {}
 
-std::optional<SystemError> ReadWholeFile(std::string_view name, std::uint64_t sizeLimit,
-                                         FileContent& content) {
+std::optional<SystemError> OpenInputFile(std::string_view name, InputFile& file) {
   const std::string terminated(name);
-  const HANDLE file = CreateFileA(terminated.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
-  struct Closing {
-    HANDLE handle;
-    ~Closing() { CloseHandle(handle); }
-  } closing{file};
-  if (GetFileType(file) != FILE_TYPE_DISK) return WindowsError(ERROR_INVALID_FUNCTION);
+  // Overlapped, so that reads at their own offsets run at once; on a handle without it the
+  // system takes them one after another.
+  const HANDLE handle =
+      CreateFileA(terminated.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size)) return LastError();
-  content.identity = IdentityOfHandle(file).value_or(FileIdentity{});
-  content.size = 0;
-  if (static_cast<std::uint64_t>(size.QuadPart) > sizeLimit) {
-    content.tooLarge = true;
-    return std::nullopt;
+  std::optional<SystemError> error;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    error = WindowsError(ERROR_INVALID_FUNCTION);
+  } else if (!GetFileSizeEx(handle, &size)) {
+    error = LastError();
   }
-  const auto total = static_cast<std::size_t>(size.QuadPart);
-  content.bytes = std::make_unique_for_overwrite<char[]>(total);
-  // One read as far as the system allows; ReadFile takes at most 4 GiB a call.
-  while (content.size < total) {
-    const std::size_t left = total - content.size;
-    const DWORD piece = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
-    DWORD got = 0;
-    if (!ReadFile(file, content.bytes.get() + content.size, piece, &got, nullptr))
-      return LastError();
-    if (got == 0) break;  // the file shrank since its size was taken
-    content.size += got;
+  if (error) {
+    CloseHandle(handle);
+    return error;
   }
+  file.handle = reinterpret_cast<std::intptr_t>(handle);
+  file.size = static_cast<std::uint64_t>(size.QuadPart);
+  file.identity = IdentityOfHandle(handle).value_or(FileIdentity{});
   return std::nullopt;
+}
+
+std::optional<SystemError> ReadInputPiece(const InputFile& file, std::uint64_t offset,
+                                          std::span<char> bytes, std::size_t& got) {
+  got = 0;
+  const HANDLE handle = reinterpret_cast<HANDLE>(file.handle);
+  // An event of the read's own: the handle itself signals the end of any read on it.
+  const HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (done == nullptr) return LastError();
+  std::optional<SystemError> error;
+  // ReadFile takes at most 4 GiB a call; the end of the file shows as ERROR_HANDLE_EOF.
+  while (got < bytes.size()) {
+    const std::size_t left = bytes.size() - got;
+    const DWORD piece = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+    const std::uint64_t at = offset + got;
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(at);
+    position.OffsetHigh = static_cast<DWORD>(at >> 32);
+    position.hEvent = done;
+    DWORD arrived = 0;
+    // Done at once or pending, the count comes from the same place.
+    BOOL read = ReadFile(handle, bytes.data() + got, piece, nullptr, &position);
+    if (read || GetLastError() == ERROR_IO_PENDING) {
+      read = GetOverlappedResult(handle, &position, &arrived, TRUE);
+    }
+    if (!read) {
+      if (GetLastError() != ERROR_HANDLE_EOF) error = LastError();
+      break;
+    }
+    if (arrived == 0) break;
+    got += arrived;
+  }
+  CloseHandle(done);
+  return error;
+}
+
+void CloseInputFile(InputFile& file) {
+  if (file.handle != -1) CloseHandle(reinterpret_cast<HANDLE>(file.handle));
+  file.handle = -1;
 }
 
 std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& file) {
