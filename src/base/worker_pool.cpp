@@ -77,6 +77,20 @@ void WorkLoop() {
   }
 }
 
+// Runs tasks until every task of the group has ended; raises nothing.
+void FinishTasks(std::unique_lock<std::mutex>& held, TaskGroup& group) {
+  while (group.pending.load() != 0) {
+    Task task;
+    if (TakeTask(held, task)) {
+      held.unlock();
+      Run(task);
+      held.lock();
+      continue;
+    }
+    gPool.changed.wait(held);
+  }
+}
+
 std::size_t ParsedCount(const char* text) {
   if (text == nullptr || *text == '\0') return 0;
   char* end = nullptr;
@@ -120,8 +134,8 @@ WorkersRunning::~WorkersRunning() {
 std::size_t ThreadCount() { return gPool.workers.size() + 1; }
 
 void RunTask(TaskGroup& group, std::function<void()> task) {
-  group.pending.fetch_add(1);
   if (gPool.workers.empty()) {
+    group.pending.fetch_add(1);
     Task now{&group, std::move(task)};
     Run(now);
     return;
@@ -129,22 +143,22 @@ void RunTask(TaskGroup& group, std::function<void()> task) {
   {
     std::lock_guard<std::mutex> guard(gPool.lock);
     gPool.tasks.push_back(Task{&group, std::move(task)});
+    // Counted once queued: a queue that could not grow leaves the group as it was.
+    group.pending.fetch_add(1);
   }
   gPool.changed.notify_one();
 }
 
+TaskGroup::~TaskGroup() {
+  if (pending.load() == 0) return;
+  failed.store(true);  // what has not begun need not run
+  std::unique_lock<std::mutex> held(gPool.lock);
+  FinishTasks(held, *this);
+}
+
 void WaitFor(TaskGroup& group) {
   std::unique_lock<std::mutex> held(gPool.lock);
-  while (group.pending.load() != 0) {
-    Task task;
-    if (TakeTask(held, task)) {
-      held.unlock();
-      Run(task);
-      held.lock();
-      continue;
-    }
-    gPool.changed.wait(held);
-  }
+  FinishTasks(held, group);
   if (group.failure) {
     const std::exception_ptr failure = group.failure;
     group.failure = nullptr;

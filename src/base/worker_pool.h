@@ -12,6 +12,13 @@
 // never idles. The first failure of a task is raised again by the wait, and the group's tasks not
 // yet begun are dropped.
 struct TaskGroup {
+  TaskGroup() = default;
+  TaskGroup(const TaskGroup&) = delete;
+  TaskGroup& operator=(const TaskGroup&) = delete;
+  // A group ends only after its tasks, which refer to it and to what its creator holds: also
+  // when its creator leaves by a failure before it waited (handing over a task ran out of memory).
+  ~TaskGroup();
+
   std::atomic<std::size_t> pending{0};
   std::atomic<bool> failed{false};
   std::exception_ptr failure;  // the first one, set under the pool's lock
