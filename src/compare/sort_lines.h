@@ -19,4 +19,8 @@ struct SortScratch {
 
 // Sorts a list's entries. Lines hold no NUL byte (no split line does): the sort pads a line's key
 // bytes with zeros, which then sort as its end. The scratch grows to half the list when smaller.
+// Large lists are sorted by all the pool's threads, as tasks beside whatever else runs there.
 void SortLineList(LineList& list, SortScratch& scratch);
+
+// How many keys the sorts have read from the text of lines so far, for the tests.
+std::size_t SortKeysLoaded();
