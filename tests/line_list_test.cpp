@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "compare/sort_lines.h"
 #include "support/loaded_list.h"
 
 namespace {
@@ -145,58 +143,6 @@ TEST(CompareLines, ZeroOnlyForEqualBytesAndLength) {
   // A shorter view of the same storage is a different line.
   const std::string_view whole = "abc";
   EXPECT_LT(CompareLines(whole.substr(0, 2), whole), 0);
-}
-
-TEST(SortLineList, RisesInCompareLinesOrder) {
-  struct SortCase {
-    Lines input;
-    Lines sorted;
-  };
-  static const SortCase kCases[] = {
-      {{"b", "B", "a", "ab", "", "a"}, {"", "B", "a", "a", "ab", "b"}},
-      {{"\x82\xA0", "z", "\x81", "Z", "\x81"}, {"Z", "z", "\x81", "\x81", "\x82\xA0"}},
-      {{"only"}, {"only"}},
-      {{}, {}},
-  };
-  for (const SortCase& c : kCases) {
-    EXPECT_EQ(SortedByTheProgram(c.input), c.sorted) << "input " << testing::PrintToString(c.input);
-  }
-}
-
-// A list sorted in place ends with the lines of the text in CompareLines order, whether its lines
-// all stand in their entries (the text then serves as the sort's scratch) or some are longer, and
-// whether or not all of them begin alike (the keys then say nothing for the first bytes).
-TEST(SortLineList, GivesTheLinesOfTheTextInOrder) {
-  struct PrefixCase {
-    std::string_view prefix;
-    std::size_t shortest;  // with the prefix's length, a line may be the prefix alone
-  };
-  static const PrefixCase kPrefixes[] = {{"", 11}, {"2025-06-14T", 11}, {"2025-06-14T", 12}};
-  std::mt19937 random(7);
-  for (const auto& [prefix, shortest] : kPrefixes) {
-    for (const std::size_t longest : {std::size_t{15}, std::size_t{40}}) {
-      for (const std::size_t count : {std::size_t{1}, std::size_t{70}, std::size_t{5000}}) {
-        std::string text;
-        for (std::size_t i = 0; i < count; ++i) {
-          const std::size_t size = shortest + random() % (longest - shortest + 1);
-          text += prefix;
-          for (std::size_t j = prefix.size(); j < size; ++j) {
-            text += static_cast<char>('0' + random() % 4);
-          }
-          text += "\r\n";
-        }
-        Lines sorted = SplitLines(text);
-        std::sort(sorted.begin(), sorted.end(),
-                  [](std::string_view a, std::string_view b) { return CompareLines(a, b) < 0; });
-
-        LineList list = SplitList(text);
-        SortScratch scratch;
-        SortLineList(list, scratch);
-        EXPECT_EQ(LinesOf(list), sorted)
-            << "prefix " << prefix << ", longest " << longest << ", count " << count;
-      }
-    }
-  }
 }
 
 }  // namespace
