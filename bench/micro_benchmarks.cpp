@@ -1,18 +1,22 @@
 // Micro-benchmarks of the three phases of a comparison on a generated pair: the split, the sort
 // (beside std::sort of views of the lines as a reference) and the merge into the five
-// result files.
+// result files; and the sort of many copies of one long line, which needs no pair.
 //
 //   micro_benchmarks FIRST SECOND [--benchmark_filter=...]
 //
+// They run with the program's worker threads: LINEMATE_THREADS of them, or the processors.
 // The result files go to the folder of FIRST, named a.bench.txt and b.bench.txt after the markers.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "compare/line_list.h"
 #include "compare/merge_sides.h"
 #include "compare/sort_lines.h"
@@ -54,6 +58,28 @@ void BM_SortLineList(benchmark::State& state) {
     state.PauseTiming();
     list.entries = unsorted;
     SortScratch scratch;  // fresh each time, as each run of the program has it
+    state.ResumeTiming();
+    SortLineList(list, scratch);
+    benchmark::DoNotOptimize(list.entries.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * unsorted.size()));
+}
+
+// 760,000 copies of one 130-byte line: every 8 bytes of them are alike, down to their end.
+void BM_SortCopiesOfALongLine(benchmark::State& state) {
+  const std::string line = "2025-06-14T12:00:00.000000 10.0.0.1 GET /api/v1/users/12345 200 " +
+                           std::string(130 - 64, 'x') + "\r\n";
+  std::string text;
+  for (int i = 0; i < 760000; ++i) text += line;
+  LineList list;
+  list.text = std::make_unique_for_overwrite<char[]>(text.size());
+  std::memcpy(list.text.get(), text.data(), text.size());
+  SplitLineList(list, text.size());
+  const std::vector<LineEntry> unsorted = list.entries;
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.entries = unsorted;
+    SortScratch scratch;
     state.ResumeTiming();
     SortLineList(list, scratch);
     benchmark::DoNotOptimize(list.entries.data());
@@ -104,6 +130,7 @@ void BM_Merge(benchmark::State& state) {
 
 BENCHMARK(BM_SplitLineList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortLineList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortCopiesOfALongLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
 
@@ -123,6 +150,7 @@ int main(int argc, char** argv) {
   const std::string_view first = argv[1];
   const std::size_t slash = first.rfind('/');
   gFolder = slash == std::string_view::npos ? "" : std::string(first.substr(0, slash + 1));
+  const WorkersRunning workers(ChooseThreadCount());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -110,8 +110,10 @@ TEST(SortLineList, GivesTheLinesOfTheTextInOrder) {
 }
 
 // Large buckets of many different next bytes are distributed two bytes at a time: 3 first bytes
-// give buckets of some 43,000 lines, which the scratch of half the list holds, and of which no
-// pair of bytes holds half. Among them lines that end after one byte, and empty ones.
+// give buckets of some 100,000 lines, which the scratch of half the list holds, and of which no
+// pair of bytes holds half. Among them lines that end after one byte, and empty ones. With more
+// threads, the first pass over the list (an odd number of lines, one more than its scratch of
+// half holds twice) is shared among them.
 TEST(SortLineList, DistributesLargeBucketsTwoBytesAtATime) {
   std::string alphabet;
   for (int byte = 1; byte < 256; ++byte) {
@@ -120,12 +122,14 @@ TEST(SortLineList, DistributesLargeBucketsTwoBytesAtATime) {
   std::mt19937 random(14);
   for (const std::size_t longest : {std::size_t{15}, std::size_t{30}}) {
     std::string text;
-    for (std::size_t i = 0; i < (std::size_t{1} << 17); ++i) {
-      text += static_cast<char>(
-          "\x01"
-          "a\xF0"[random() % 3]);
-      text += RandomLine(random, random() % longest, alphabet);
-      text += random() % 1000 == 0 ? "\n\n" : "\n";
+    for (std::size_t i = 0; i < 300001; ++i) {
+      if (random() % 1000 != 0) {
+        text +=
+            "\x01"
+            "a\xF0"[random() % 3];
+        text += RandomLine(random, random() % longest, alphabet);
+      }
+      text += "\n";
     }
     ExpectSortedAtEveryThreadCount(text, "longest " + std::to_string(longest));
   }

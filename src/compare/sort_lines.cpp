@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/worker_pool.h"
+#include "compare/distribute_across_threads.h"
 #include "compare/distribute_entries.h"
 #include "compare/line_list.h"
 #include "platform/platform.h"
@@ -26,7 +27,9 @@
 //   share, and stops where they all end or all lines are equal (AllEqualToFirst).
 // - Otherwise it distributes the range by that byte: DistributeThroughScratch when the range's
 //   scratch holds it, DistributeInPlace when not (the first pass over a list), or by two bytes at
-//   once, DistributeTwoBytes, for large ranges that the scratch holds.
+//   once, DistributeTwoBytes, for large ranges that the scratch holds. With more than one
+//   thread, a range of hundreds of thousands of lines is counted and distributed by all of them
+//   (DistributeAcrossThreads), through a scratch of half of it.
 // - SortBuckets hands each bucket on: a large one becomes a task of the sort's TaskGroup, so
 //   that every thread works; the rest are sorted inline. The largest goes on in SortRange's own
 //   loop, which keeps the recursion as shallow as log2(count).
@@ -264,7 +267,14 @@ void SortDeeper(const SortContext& context, SortSpan span, TaskGroup& group) {
 bool DistributeNextByte(const SortContext& context, SortSpan& span, ByteCounts& counts,
                         bool& equalityChecked, TaskGroup& group) {
   const int shift = 56 - 8 * span.byteIndex;
-  CountBytes(span.entries, span.count, shift, counts);
+  const bool acrossThreads =
+      context.parallel && CanDistributeAcrossThreads(span.count, span.scratch.size);
+  if (acrossThreads) {
+    DistributeAcrossThreads(span.entries, span.count, shift, span.scratch.entries,
+                            span.scratch.size, counts);
+  } else {
+    CountBytes(span.entries, span.count, shift, counts);
+  }
   if (counts.low == counts.high) {
     // One byte for all, and often the head of a longer common prefix, whose end differing shows.
     if (counts.differing == 0) {
@@ -281,6 +291,7 @@ bool DistributeNextByte(const SortContext& context, SortSpan& span, ByteCounts& 
     }
     return false;
   }
+  if (acrossThreads) return true;
   // Every range that the two-byte step hands down is at most half of this one when no byte
   // holds more than half, which keeps the recursion as shallow as log2(count).
   const std::size_t largestSize =
