@@ -1,7 +1,6 @@
 #include "compare/sort_lines.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "compare/distribute_across_threads.h"
 #include "compare/distribute_entries.h"
 #include "compare/line_list.h"
+#include "compare/sort_keys.h"
 #include "platform/platform.h"
 
 // A most-significant-byte-first radix sort of the 16-byte entries, in place (American flag sort).
@@ -33,7 +33,7 @@
 // - SortBuckets hands each bucket on: a large one becomes a task of the sort's TaskGroup, so
 //   that every thread works; the rest are sorted inline. The largest goes on in SortRange's own
 //   loop, which keeps the recursion as shallow as log2(count).
-// - Small ranges end in a comparison sort (InsertionSort, std::sort) on the keys.
+// - Small ranges end in a comparison sort on the keys (SortByComparison).
 // - After 8 shared bytes, SortDeeper loads the next 8 of each line from the text (LoadKeys) and
 //   sorts on; it puts the overwritten keys back once every task under it has ended.
 //
@@ -44,9 +44,8 @@
 
 namespace {
 
-// Below this many lines an insertion sort on the keys beats everything else, and below the
-// second a comparison sort beats a radix pass, whose cost begins with its 256 buckets.
-constexpr std::size_t kInsertionLimit = 16;
+// Below this many lines a comparison sort beats a radix pass, whose cost begins with its 256
+// buckets.
 constexpr std::size_t kComparisonLimit = 64;
 // From this many lines on, two bytes are distributed per round trip through the scratch.
 constexpr std::size_t kTwoByteMinimum = 1 << 15;
@@ -54,10 +53,6 @@ constexpr std::size_t kTwoByteMinimum = 1 << 15;
 constexpr std::size_t kTaskMinimum = 1 << 14;
 // The first and last passes over a list go in pieces of at least this many entries.
 constexpr std::size_t kPieceMinimum = 1 << 16;
-// How far ahead of its use the text of a long line is asked for.
-constexpr std::size_t kPrefetchDistance = 16;
-
-std::atomic<std::size_t> gKeysLoaded{0};
 
 // Room for one range to move entries through.
 struct Scratch {
@@ -82,77 +77,6 @@ struct SortSpan {
   int byteIndex;
   Scratch scratch;
 };
-
-// The bytes of the line from position from on, for a from of 8 or more (the first 8 may be
-// overwritten by a key).
-std::string_view LineFrom(const LineEntry& entry, std::size_t from, const char* text) {
-  const std::size_t size = EntryLineSize(entry);
-  if (IsInline(entry)) return {entry.bytes + from, size - from};
-  return {text + LongLineOffset(entry) + from, size - from};
-}
-
-// Bytes depth to depth + 7 of the line as a number, the first byte highest, zeros past the end;
-// depth is 8 or more.
-std::uint64_t KeyAt(const LineEntry& entry, std::size_t depth, const char* text) {
-  const std::size_t size = EntryLineSize(entry);
-  if (size <= depth) return 0;
-  const char* bytes = IsInline(entry) ? entry.bytes : text + LongLineOffset(entry);
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes + depth, size - depth >= 8 ? 8 : size - depth);
-  return FromBigEndian(word);
-}
-
-void Prefetch(const LineEntry* entries, std::size_t i, std::size_t count, std::size_t depth,
-              const char* text) {
-  if (i + kPrefetchDistance < count && !IsInline(entries[i + kPrefetchDistance])) {
-    __builtin_prefetch(text + LongLineOffset(entries[i + kPrefetchDistance]) + depth);
-  }
-}
-
-void LoadKeys(LineEntry* entries, std::size_t count, std::size_t depth, const char* text) {
-  gKeysLoaded.fetch_add(count, std::memory_order_relaxed);
-  for (std::size_t i = 0; i < count; ++i) {
-    Prefetch(entries, i, count, depth, text);
-    SetHead(entries[i], KeyAt(entries[i], depth, text));
-  }
-}
-
-// Whether every line of a range whose keys are all equal and hold no line end is the first one:
-// many copies of one long line would otherwise be read again at every 8 bytes down to their end.
-bool AllEqualToFirst(const LineEntry* entries, std::size_t count, std::size_t depth,
-                     const char* text) {
-  const std::size_t size = EntryLineSize(entries[0]);
-  const std::string_view rest = LineFrom(entries[0], depth + 8, text);
-  for (std::size_t i = 1; i < count; ++i) {
-    Prefetch(entries, i, count, depth + 8, text);
-    if (EntryLineSize(entries[i]) != size || LineFrom(entries[i], depth + 8, text) != rest) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Lines with equal keys at depth are equal when the key holds the line's end (a zero low byte, as
-// no line holds a NUL), and otherwise ordered by the rest of their bytes.
-bool Before(const LineEntry& a, const LineEntry& b, std::size_t depth, const char* text) {
-  const std::uint64_t keyA = Head(a);
-  const std::uint64_t keyB = Head(b);
-  if (keyA != keyB) return keyA < keyB;
-  if ((keyA & 0xFF) == 0) return false;
-  return CompareLines(LineFrom(a, depth + 8, text), LineFrom(b, depth + 8, text)) < 0;
-}
-
-void InsertionSort(LineEntry* entries, std::size_t count, std::size_t depth, const char* text) {
-  for (std::size_t i = 1; i < count; ++i) {
-    const LineEntry entry = entries[i];
-    std::size_t j = i;
-    while (j > 0 && Before(entry, entries[j - 1], depth, text)) {
-      entries[j] = entries[j - 1];
-      --j;
-    }
-    entries[j] = entry;
-  }
-}
 
 void SortRange(const SortContext& context, SortSpan span, TaskGroup& group);
 
@@ -314,15 +238,8 @@ void SortRange(const SortContext& context, SortSpan span, TaskGroup& group) {
   bool equalityChecked = false;
   ByteCounts counts;
   while (span.count > 1) {
-    if (span.count <= kInsertionLimit) {
-      InsertionSort(span.entries, span.count, span.depth, context.text);
-      return;
-    }
     if (span.count <= kComparisonLimit) {
-      std::sort(span.entries, span.entries + span.count,
-                [&](const LineEntry& a, const LineEntry& b) {
-                  return Before(a, b, span.depth, context.text);
-                });
+      SortByComparison(span.entries, span.count, span.depth, context.text);
       return;
     }
     if (span.byteIndex == 8) {
@@ -394,5 +311,3 @@ void SortLineList(LineList& list, SortScratch& scratch) {
   }
   SortEntries(list.entries.data(), count, list.text.get(), {room, scratchSize});
 }
-
-std::size_t SortKeysLoaded() { return gKeysLoaded.load(); }

@@ -11,7 +11,7 @@ struct LineEntry;
 
 // Room for the sort to move entries through. One serves the sorts of both inputs, so that the
 // second finds its memory already in place: the first touch of fresh memory is a large part of a
-// sort's cost.
+// sort's cost. It serves one sort at a time: lists sorted side by side need one each.
 struct SortScratch {
   std::unique_ptr<LineEntry[]> entries;
   std::size_t size = 0;
