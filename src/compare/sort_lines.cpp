@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "base/worker_pool.h"
 #include "compare/distribute_across_threads.h"
@@ -136,10 +135,11 @@ SortSpan SortBuckets(const SortContext& context, const SortSpan& span, const Byt
 void SortTwoBytes(const SortContext& context, const SortSpan& span, const ByteCounts& counts,
                   TaskGroup& group) {
   const int shift = 56 - 8 * span.byteIndex;
-  std::vector<std::uint32_t> pairs(256 * 256);
-  DistributeTwoBytes(span.entries, span.count, shift, counts, span.scratch.entries, pairs.data());
+  // Per call, and so per thread at a time: 256 KiB.
+  const auto pairs = std::make_unique_for_overwrite<std::uint32_t[]>(256 * 256);
+  DistributeTwoBytes(span.entries, span.count, shift, counts, span.scratch.entries, pairs.get());
   const bool besideOthers =
-      context.parallel && *std::max_element(pairs.begin(), pairs.end()) >= kTaskMinimum;
+      context.parallel && *std::max_element(pairs.get(), pairs.get() + 256 * 256) >= kTaskMinimum;
   // The scratch is free again for the sorts of the pairs' ranges.
   std::size_t start = counts.sizes[0];
   for (std::size_t b = std::max<std::size_t>(counts.low, 1); b <= counts.high; ++b) {
