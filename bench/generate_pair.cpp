@@ -4,7 +4,8 @@
 //   generate_pair KIND SIZE FIRST SECOND
 //
 // KIND is log (~80-byte log lines that all begin with the same date), ids (~12-byte IDs and
-// numbers, 20% of the lines surplus repeats) or sjis (~38-byte Japanese text in Shift_JIS).
+// numbers, 20% of the lines surplus repeats), sjis (~38-byte Japanese text in Shift_JIS) or
+// repeat (one 130-byte line in every line of both inputs, alike down to its end).
 // SIZE is the first input's size in bytes (suffixes K, M, G: powers of ten); the second is about
 // 3% smaller. About 65% of the first input's distinct lines also stand in the second. Lines end
 // with CR LF and stand in random order.
@@ -36,7 +37,7 @@ struct Random {
   std::uint64_t below(std::uint64_t n) { return next() % n; }
 };
 
-enum class Kind { kLog, kIds, kSjis };
+enum class Kind { kLog, kIds, kSjis, kRepeat };
 
 struct KindInfo {
   std::string_view name;
@@ -48,6 +49,7 @@ constexpr KindInfo kKinds[] = {
     {"log", Kind::kLog, 1},
     {"ids", Kind::kIds, 20},
     {"sjis", Kind::kSjis, 5},
+    {"repeat", Kind::kRepeat, 0},
 };
 
 void AppendNumber(std::string& out, std::uint64_t value, int width) {
@@ -153,6 +155,10 @@ void AppendLine(std::string& out, Kind kind, std::uint64_t k) {
     case Kind::kSjis:
       AppendSjisLine(out, r);
       break;
+    case Kind::kRepeat:
+      out.append("2025-06-14T12:00:00.000000 10.0.0.1 GET /api/v1/users/12345 200 ");
+      out.append(130 - 64, 'x');
+      break;
   }
 }
 
@@ -214,7 +220,7 @@ std::size_t ParseSize(const char* text) {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: generate_pair log|ids|sjis SIZE FIRST SECOND\n");
+    std::fprintf(stderr, "usage: generate_pair log|ids|sjis|repeat SIZE FIRST SECOND\n");
     return 2;
   }
   const KindInfo* info = nullptr;

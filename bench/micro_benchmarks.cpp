@@ -1,14 +1,17 @@
-// Micro-benchmarks of the phases of a comparison on a generated pair: the read, the split, the sort
-// (beside std::sort of views of the lines as a reference) and the merge into the five
-// result files.
+// Micro-benchmarks of the phases of a comparison on a generated pair: the read, the split, the
+// sort (beside std::sort of views of the lines as a reference) and the merge into the five result
+// files; and the sort of many copies of one long line, which needs no pair.
 //
 //   micro_benchmarks FIRST SECOND [--benchmark_filter=...]
 //
+// They run with the program's worker threads: LINEMATE_THREADS of them, or the processors.
 // The result files go to the folder of FIRST, named a.bench.txt and b.bench.txt after the markers.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +77,28 @@ void BM_SortLineList(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * unsorted.size()));
 }
 
+// 760,000 copies of one 130-byte line: every 8 bytes of them are alike, down to their end.
+void BM_SortCopiesOfALongLine(benchmark::State& state) {
+  const std::string line = "2025-06-14T12:00:00.000000 10.0.0.1 GET /api/v1/users/12345 200 " +
+                           std::string(130 - 64, 'x') + "\r\n";
+  std::string text;
+  for (int i = 0; i < 760000; ++i) text += line;
+  LineList list;
+  list.text = std::make_unique_for_overwrite<char[]>(text.size());
+  std::memcpy(list.text.get(), text.data(), text.size());
+  SplitLineList(list, text.size());
+  const std::vector<LineEntry> unsorted = list.entries;
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.entries = unsorted;
+    SortScratch scratch;
+    state.ResumeTiming();
+    SortLineList(list, scratch);
+    benchmark::DoNotOptimize(list.entries.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * unsorted.size()));
+}
+
 // std::sort over views of the lines, for comparison with the program's own sort.
 void BM_StdSort(benchmark::State& state) {
   const LineList list = SplitList(0);
@@ -118,6 +143,7 @@ void BM_Merge(benchmark::State& state) {
 BENCHMARK(BM_ReadInputText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLineList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortLineList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortCopiesOfALongLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
 

@@ -52,21 +52,6 @@ bool ReportEmptyInput(InputSide& side, std::string_view name) {
   return true;
 }
 
-// Allocates here the scratch that the sort of the list will ask for, as SortLineList sizes it,
-// so that memory running out for it is met before the next input is opened, not in a task.
-void PrepareScratch(const LineList& list, SortScratch& scratch) {
-  const std::size_t size = list.count() / 2;
-  const bool textServes =
-      list.longLineCount == 0 && list.textSize / sizeof(LineEntry) >= size &&
-      reinterpret_cast<std::uintptr_t>(list.text.get()) % alignof(LineEntry) == 0;
-  if (textServes || scratch.size >= size) return;
-  scratch.entries.reset();  // before the new one, so that both are never held at once
-  scratch.size = 0;
-  scratch.entries = std::make_unique_for_overwrite<LineEntry[]>(size);
-  scratch.size = size;
-  platform::AskForLargePages(scratch.entries.get(), size * sizeof(LineEntry));
-}
-
 }  // namespace
 
 InputText ReadInputText(std::string_view name) {
@@ -107,7 +92,8 @@ void LoadSortedInputs(InputSide& first, std::string_view firstName, InputSide& s
   LoadLines(first, firstName);
   TaskGroup firstSort;
   if (!ReportEmptyInput(first, firstName)) {
-    PrepareScratch(first.lines, scratch);
+    // Memory running out for the scratch is met here, before the second input is opened.
+    PrepareSortScratch(first.lines, scratch);
     RunTask(firstSort, [&first, &scratch] { SortLineList(first.lines, scratch); });
   }
   try {

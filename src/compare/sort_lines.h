@@ -11,7 +11,7 @@ struct LineEntry;
 
 // Room for the sort to move entries through. One serves the sorts of both inputs, so that the
 // second finds its memory already in place: the first touch of fresh memory is a large part of a
-// sort's cost.
+// sort's cost. It serves one sort at a time: lists sorted side by side need one each.
 struct SortScratch {
   std::unique_ptr<LineEntry[]> entries;
   std::size_t size = 0;
@@ -19,4 +19,12 @@ struct SortScratch {
 
 // Sorts a list's entries. Lines hold no NUL byte (no split line does): the sort pads a line's key
 // bytes with zeros, which then sort as its end. The scratch grows to half the list when smaller.
+// Large lists are sorted by all the pool's threads, as tasks beside whatever else runs there.
 void SortLineList(LineList& list, SortScratch& scratch);
+
+// Grows the scratch as SortLineList would for the list, beforehand: a sort run as a task then
+// allocates no more, and memory that runs out is met in the order of the run.
+void PrepareSortScratch(const LineList& list, SortScratch& scratch);
+
+// How many keys the sorts have read from the text of lines so far, for the tests.
+std::size_t SortKeysLoaded();

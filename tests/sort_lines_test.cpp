@@ -1,0 +1,175 @@
+#include "compare/sort_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/worker_pool.h"
+#include "support/loaded_list.h"
+#include "support/shown_bytes.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The sort must give the same lines at every thread count; 8 threads hand buckets to tasks that
+// run beside one another, 2 threads as well, but with fewer at a time.
+constexpr std::size_t kThreadCounts[] = {1, 2, 8};
+
+Lines SortedByStdSort(std::string_view text) {
+  Lines lines = LinesOf(SplitList(text));
+  std::sort(lines.begin(), lines.end(),
+            [](std::string_view a, std::string_view b) { return CompareLines(a, b) < 0; });
+  return lines;
+}
+
+// The first line where the two differ, shown as bytes, or nothing when they are equal: whole
+// lists of many thousand lines would bury the difference.
+std::string FirstDifference(const Lines& actual, const Lines& expected) {
+  if (actual.size() != expected.size()) {
+    return std::to_string(actual.size()) + " lines, expected " + std::to_string(expected.size());
+  }
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    if (actual[i] != expected[i]) {
+      return "line " + std::to_string(i) + ": \"" + ShownBytes(actual[i]) + "\", expected \"" +
+             ShownBytes(expected[i]) + "\"";
+    }
+  }
+  return "";
+}
+
+// Sorts the lines of text with the program's sort at each thread count, and checks them against
+// std::sort with CompareLines.
+void ExpectSortedAtEveryThreadCount(std::string_view text, const std::string& what) {
+  const Lines expected = SortedByStdSort(text);
+  for (const std::size_t threads : kThreadCounts) {
+    const WorkersRunning workers(threads);
+    LineList list = SplitList(text);
+    SortScratch scratch;
+    SortLineList(list, scratch);
+    EXPECT_EQ(FirstDifference(LinesOf(list), expected), "") << what << ", threads " << threads;
+  }
+}
+
+// A line of size bytes drawn from alphabet (any bytes but CR, LF and NUL).
+std::string RandomLine(std::mt19937& random, std::size_t size, std::string_view alphabet) {
+  std::string line;
+  for (std::size_t i = 0; i < size; ++i) line += alphabet[random() % alphabet.size()];
+  return line;
+}
+
+TEST(SortLineList, RisesInCompareLinesOrder) {
+  struct SortCase {
+    Lines input;
+    Lines sorted;
+  };
+  static const SortCase kCases[] = {
+      {{"b", "B", "a", "ab", "", "a"}, {"", "B", "a", "a", "ab", "b"}},
+      {{"\x82\xA0", "z", "\x81", "Z", "\x81"}, {"Z", "z", "\x81", "\x81", "\x82\xA0"}},
+      {{"only"}, {"only"}},
+      {{}, {}},
+  };
+  for (const SortCase& c : kCases) {
+    EXPECT_EQ(SortedByTheProgram(c.input), c.sorted) << "input " << testing::PrintToString(c.input);
+  }
+}
+
+// A list sorted in place ends with the lines of the text in CompareLines order, whether its lines
+// all stand in their entries (the text then serves as the sort's scratch) or some are longer, and
+// whether or not all of them begin alike (the keys then say nothing for the first bytes; a head
+// of 8 bytes or more sends them down to the next 8). The largest lists hand buckets to tasks.
+TEST(SortLineList, GivesTheLinesOfTheTextInOrder) {
+  struct PrefixCase {
+    std::string_view prefix;
+    std::size_t shortest;  // with the prefix's length, a line may be the prefix alone
+  };
+  static const PrefixCase kPrefixes[] = {{"", 11}, {"2025-06-14T", 11}, {"2025-06-14T", 12}};
+  std::mt19937 random(7);
+  for (const auto& [prefix, shortest] : kPrefixes) {
+    for (const std::size_t longest : {std::size_t{15}, std::size_t{40}}) {
+      for (const std::size_t count :
+           {std::size_t{1}, std::size_t{70}, std::size_t{5000}, std::size_t{100000}}) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+          const std::size_t size = shortest + random() % (longest - shortest + 1);
+          text += prefix;
+          text += RandomLine(random, size - prefix.size(), "0123");
+          text += "\r\n";
+        }
+        ExpectSortedAtEveryThreadCount(text, "prefix " + std::string(prefix) + ", longest " +
+                                                 std::to_string(longest) + ", count " +
+                                                 std::to_string(count));
+      }
+    }
+  }
+}
+
+// Large buckets of many different next bytes are distributed two bytes at a time: 3 first bytes
+// give buckets of some 100,000 lines, which the scratch of half the list holds, and of which no
+// pair of bytes holds half. Among them lines that end after one byte, and empty ones. With more
+// threads, the first pass over the list (an odd number of lines, one more than its scratch of
+// half holds twice) is shared among them.
+TEST(SortLineList, DistributesLargeBucketsTwoBytesAtATime) {
+  std::string alphabet;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte != '\r' && byte != '\n') alphabet += static_cast<char>(byte);
+  }
+  std::mt19937 random(14);
+  for (const std::size_t longest : {std::size_t{15}, std::size_t{30}}) {
+    std::string text;
+    for (std::size_t i = 0; i < 300001; ++i) {
+      if (random() % 1000 != 0) {
+        text +=
+            "\x01"
+            "a\xF0"[random() % 3];
+        text += RandomLine(random, random() % longest, alphabet);
+      }
+      text += "\n";
+    }
+    ExpectSortedAtEveryThreadCount(text, "longest " + std::to_string(longest));
+  }
+}
+
+// Many copies of one long line are found equal once, instead of being read again at every 8
+// bytes down to their end (17 times for a line of 130 bytes); copies that differ from it only
+// in their length or their last byte still sort apart.
+TEST(SortLineList, FindsCopiesOfALongLineEqualAtOnce) {
+  const std::string line(130, 'q');
+  struct CopiesCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::size_t>> copies;  // a line, and how many times
+    std::size_t mostKeysLoaded;                               // per line of the list
+  };
+  const CopiesCase kCases[] = {
+      {"one line", {{line, 40000}}, 1},
+      {"beside short lines", {{line, 40000}, {"a", 300}, {"r", 300}, {"qq", 10}}, 1},
+      {"and one byte longer", {{line, 20000}, {line + "q", 20000}}, 17},
+      {"and one last byte other", {{line, 20000}, {line.substr(0, 129) + "p", 20000}}, 17},
+  };
+  std::mt19937 random(130);
+  for (const CopiesCase& c : kCases) {
+    Lines lines;
+    for (const auto& [copy, times] : c.copies) lines.insert(lines.end(), times, copy);
+    std::shuffle(lines.begin(), lines.end(), random);
+    std::string text;
+    for (const std::string& copy : lines) text += copy + "\n";
+    const Lines expected = SortedByStdSort(text);
+    for (const std::size_t threads : kThreadCounts) {
+      const WorkersRunning workers(threads);
+      LineList list = SplitList(text);
+      SortScratch scratch;
+      const std::size_t loadedBefore = SortKeysLoaded();
+      SortLineList(list, scratch);
+      const std::size_t loaded = SortKeysLoaded() - loadedBefore;
+      EXPECT_EQ(FirstDifference(LinesOf(list), expected), "") << c.name << ", threads " << threads;
+      EXPECT_LE(loaded, c.mostKeysLoaded * lines.size()) << c.name << ", threads " << threads;
+    }
+  }
+}
+
+}  // namespace
