@@ -87,7 +87,7 @@ void BM_SortCopiesOfALongLine(benchmark::State& state) {
   list.text = std::make_unique_for_overwrite<char[]>(text.size());
   std::memcpy(list.text.get(), text.data(), text.size());
   SplitLineList(list, text.size());
-  const std::vector<LineEntry> unsorted = list.entries;
+  const LineEntries unsorted = list.entries;
   for (auto _ : state) {
     state.PauseTiming();
     list.entries = unsorted;
