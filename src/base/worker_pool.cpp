@@ -53,25 +53,22 @@ void Run(Task& task) {
   gPool.changed.notify_all();
 }
 
-// The newest task first: it works on what the thread touched last.
-bool TakeTask(std::unique_lock<std::mutex>& held, Task& task) {
-  (void)held;
+// Takes the newest task, which works on what the thread touched last, and runs it with the lock
+// let go; false when there is none.
+bool RunNewestTask(std::unique_lock<std::mutex>& held) {
   if (gPool.tasks.empty()) return false;
-  task = std::move(gPool.tasks.back());
+  Task task = std::move(gPool.tasks.back());
   gPool.tasks.pop_back();
+  held.unlock();
+  Run(task);
+  held.lock();
   return true;
 }
 
 void WorkLoop() {
   std::unique_lock<std::mutex> held(gPool.lock);
   while (true) {
-    Task task;
-    if (TakeTask(held, task)) {
-      held.unlock();
-      Run(task);
-      held.lock();
-      continue;
-    }
+    if (RunNewestTask(held)) continue;
     if (gPool.stopping) return;
     gPool.changed.wait(held);
   }
@@ -80,13 +77,7 @@ void WorkLoop() {
 // Runs tasks until every task of the group has ended; raises nothing.
 void FinishTasks(std::unique_lock<std::mutex>& held, TaskGroup& group) {
   while (group.pending.load() != 0) {
-    Task task;
-    if (TakeTask(held, task)) {
-      held.unlock();
-      Run(task);
-      held.lock();
-      continue;
-    }
+    if (RunNewestTask(held)) continue;
     gPool.changed.wait(held);
   }
 }
