@@ -20,6 +20,7 @@ enum class FailurePoint : std::uint32_t {
   kCloseResult = 0x32,
   kAllocate = 0x40,
   kFormTimeStamp = 0x50,
+  kTemporaryFile = 0x60,
 };
 
 // A stretch of a message: text in the program's code page (its own, or the system's), which a

@@ -12,6 +12,8 @@
 
 namespace platform {
 
+enum class ConsoleStream { kOutput, kError };
+
 // What a failed system call meant, as far as the program's messages care.
 enum class ErrorCondition {
   kMissingFile,
@@ -105,11 +107,21 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// What tells one state of a file's content from a later one: its size and its times of last
+// change, as the system keeps them.
+struct FileVersion {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // last write, in the system's finest unit
+  std::int64_t changed = 0;   // last change of content or status, where the system keeps one
+  bool operator==(const FileVersion&) const = default;
+};
+
 // An input file open for reading; others may read it while it is open, not write it.
 struct InputFile {
   std::intptr_t handle = -1;
   std::uint64_t size = 0;  // as it was when opened
   FileIdentity identity;   // of the file opened
+  FileVersion version;     // as it was when opened
 };
 
 // Opens an existing regular file for reading and takes its size and identity. A pipe, socket or
@@ -120,6 +132,39 @@ std::optional<SystemError> OpenInputFile(std::string_view name, InputFile& file)
 std::optional<SystemError> ReadInputPiece(const InputFile& file, std::uint64_t offset,
                                           std::span<char> bytes, std::size_t& got);
 void CloseInputFile(InputFile& file);
+// The open file's version now, to tell whether it changed since it was opened.
+std::optional<SystemError> ReadInputVersion(const InputFile& file, FileVersion& version);
+
+// The bytes of memory this process may still take: the available physical memory and, on Linux,
+// the room left under the address-space limit and under the cgroup's memory limit; on Windows the
+// room left under the job's limit. The least of them; where none can be read, a large number.
+std::uint64_t UsableMemory();
+
+// A scratch file of the run's own in the system's temporary folder (TMPDIR or /tmp; the folder
+// GetTempPathA gives). It is created exclusively, open to its owner alone, with a name that
+// begins "linemate-", and removed on every path the program takes: it has no name left from
+// just after it is made where the system allows that, and is gone once closed or once the
+// process ends, by Ctrl-C or SIGTERM included.
+struct TemporaryFile {
+  std::intptr_t handle = -1;
+};
+
+std::optional<SystemError> CreateTemporaryFile(TemporaryFile& file);
+// Writes all the bytes at the offset. Several threads may write one file at once, each its own
+// stretch.
+std::optional<SystemError> WriteTemporaryPiece(const TemporaryFile& file, std::uint64_t offset,
+                                               std::string_view bytes);
+// Reads bytes.size() bytes from the offset, or fewer only where the file ends first.
+std::optional<SystemError> ReadTemporaryPiece(const TemporaryFile& file, std::uint64_t offset,
+                                              std::span<char> bytes, std::size_t& got);
+void CloseTemporaryFile(TemporaryFile& file);
+
+// Makes Ctrl-C, SIGTERM and SIGHUP (the console's close and logoff events on Windows) remove
+// every temporary file before the process ends as the signal would end it. Called at start-up.
+void RemoveTemporaryFilesOnInterrupt();
+
+// True when the stream goes to a terminal (a console window on Windows), not to a file or pipe.
+bool IsTerminal(ConsoleStream stream);
 
 // A hint for a large array that has not been touched yet: the system may back it with large
 // pages, which makes its first touch and any access in scattered order cheaper. Nothing fails
@@ -142,8 +187,6 @@ std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& fil
 std::optional<SystemError> EmptyOutputFile(OutputFile& file);
 std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view bytes);
 std::optional<SystemError> CloseOutputFile(OutputFile& file);
-
-enum class ConsoleStream { kOutput, kError };
 
 // One of the program's own texts (Shift_JIS bytes).
 std::optional<SystemError> WriteFixedText(ConsoleStream stream, std::string_view text);
