@@ -17,6 +17,7 @@ texts = [
  ("kTooManyOpenFilesText", "オープンしたファイルが多すぎます", "system error: too many open files"),
  ("kAccessDeniedText", "ファイルへのアクセスが拒否されました", "system error: access denied"),
  ("kIoErrorText", "I/O エラー", "any other system error, before its number"),
+ ("kInputChangedText", "読み込み中に内容が変更されました", "an input changed while it was read in pieces"),
  ("kOutOfMemoryText", "メモリが足りません", "memory exhausted"),
  ("kTimeStampText", "日付に変換できない値が渡されました", "a time stamp cannot be formed"),
  ("kIdeographicFullStop", "。", "the double-byte full stop"),

@@ -77,6 +77,15 @@ RunFailure InputOpenFailure(std::string_view fullPath, std::string_view systemTe
   return failure;
 }
 
+RunFailure InputChangedFailure(std::string_view fullPath) {
+  RunFailure failure{FailureKind::kInputOpen, FailurePoint::kOpenInput, {}};
+  failure.message[0].literal = kOpenFailureHead;
+  failure.message[1] = {true, {}, std::string(fullPath)};
+  failure.message[2].literal = kOpenFailureMiddle;
+  failure.message[3].literal = kInputChangedText;
+  return failure;
+}
+
 RunFailure MemoryFailure() {
   RunFailure failure{FailureKind::kMemory, FailurePoint::kAllocate, {}};
   failure.message[0].literal = kOutOfMemoryText;

@@ -53,6 +53,9 @@ RunFailure TextFileFailure(FailurePoint point, const platform::SystemError& erro
 // system's text for the error.
 RunFailure InputOpenFailure(std::string_view fullPath, std::string_view systemText);
 
+// An input that changed while it was read in pieces; fullPath is its full path.
+RunFailure InputChangedFailure(std::string_view fullPath);
+
 RunFailure MemoryFailure();
 
 // An input's time stamp that can no longer be formed for the summary.

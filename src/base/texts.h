@@ -65,6 +65,10 @@ inline constexpr std::string_view kAccessDeniedText =
     "A\x83N\x83Z\x83X\x82\xAA\x8B\x91\x94\xDB\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD";
 // "I/O エラー": any other system error, before its number
 inline constexpr std::string_view kIoErrorText = "I/O \x83G\x83\x89\x81[";
+// "読み込み中に内容が変更されました": an input changed while it was read in pieces
+inline constexpr std::string_view kInputChangedText =
+    "\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x92\x86\x82\xC9\x93\xE0\x97"
+    "e\x82\xAA\x95\xCF\x8DX\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD";
 // "メモリが足りません": memory exhausted
 inline constexpr std::string_view kOutOfMemoryText =
     "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1";

@@ -1,21 +1,18 @@
-// The merge's decisions: walking two cursors over the same range of values of both sorted lists,
-// which result file each line goes to. out.put(row, entry, line) takes a line for the result
-// file of that row of kResultFiles, in the file's order.
+// The merge's decisions: walking two cursors over the same range of values of both sorted inputs,
+// which result file each line goes to. out.put(row, cursor) takes the cursor's current line for
+// the result file of that row of kResultFiles, in the file's order. A cursor walks a list in
+// memory (LineCursor) or the sorted runs of an input on disk (RunCursor); each kind has its
+// NextDistinctLine and CompareCurrentLines.
 #pragma once
 
 #include <string_view>
 
-#include "compare/line_cursor.h"
 #include "compare/result_files.h"
 
-template <typename Out>
-void ClassifyLines(LineCursor& first, LineCursor& second, Out& out) {
-  const auto firstRepeat = [&out](const LineEntry& entry, std::string_view line) {
-    out.put(kFirstDuplicates, entry, line);
-  };
-  const auto secondRepeat = [&out](const LineEntry& entry, std::string_view line) {
-    out.put(kSecondDuplicates, entry, line);
-  };
+template <typename Cursor, typename Out>
+void ClassifyLines(Cursor& first, Cursor& second, Out& out) {
+  const auto firstRepeat = [&out](const Cursor& cursor) { out.put(kFirstDuplicates, cursor); };
+  const auto secondRepeat = [&out](const Cursor& cursor) { out.put(kSecondDuplicates, cursor); };
   NextDistinctLine(first, firstRepeat);
   NextDistinctLine(second, secondRepeat);
   while (!first.exhausted || !second.exhausted) {
@@ -23,14 +20,14 @@ void ClassifyLines(LineCursor& first, LineCursor& second, Out& out) {
                       : second.exhausted ? -1
                                          : CompareCurrentLines(first, second);
     if (order == 0) {
-      out.put(kSameValues, CurrentEntry(first), first.current);
+      out.put(kSameValues, first);
       NextDistinctLine(first, firstRepeat);
       NextDistinctLine(second, secondRepeat);
     } else if (order < 0) {
-      out.put(kFirstDifferences, CurrentEntry(first), first.current);
+      out.put(kFirstDifferences, first);
       NextDistinctLine(first, firstRepeat);
     } else {
-      out.put(kSecondDifferences, CurrentEntry(second), second.current);
+      out.put(kSecondDifferences, second);
       NextDistinctLine(second, secondRepeat);
     }
   }

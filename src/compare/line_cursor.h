@@ -55,8 +55,8 @@ inline int CompareCurrentLines(const LineCursor& a, const LineCursor& b) {
   return CompareEntryLines(CurrentEntry(a), CurrentEntry(b), a.current, b.current);
 }
 
-// Moves current to the next different line, handing each further copy of the old one to
-// repeat(entry, line).
+// Moves current to the next different line, handing the cursor to repeat(cursor) at each further
+// copy of the old one.
 template <typename Repeat>
 void NextDistinctLine(LineCursor& cursor, Repeat repeat) {
   if (cursor.exhausted) return;
@@ -75,6 +75,6 @@ void NextDistinctLine(LineCursor& cursor, Repeat repeat) {
         !SameEntryLines(CurrentEntry(cursor), previous, cursor.current, cursor.previous)) {
       return;
     }
-    repeat(CurrentEntry(cursor), cursor.current);
+    repeat(cursor);
   }
 }

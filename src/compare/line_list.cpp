@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -128,25 +129,50 @@ std::size_t NumberChunks(std::vector<SplitChunk>& chunks) {
   return lines;
 }
 
+// Drops the chunks after the last one that ends within maxLines lines, keeping the first in any
+// case; returns the lines kept and sets textSize to where the kept chunks end.
+std::size_t KeepChunksWithin(std::vector<SplitChunk>& chunks, std::size_t maxLines,
+                             std::size_t& textSize) {
+  std::size_t keep = 0;
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    if (chunks[i].begin == nullptr) continue;
+    if (keep > 0 && chunks[i].first + chunks[i].lines > maxLines) break;
+    keep = i + 1;
+    lines = chunks[i].first + chunks[i].lines;
+  }
+  chunks.resize(keep);
+  textSize = static_cast<std::size_t>(chunks.back().end - chunks.front().begin);
+  return lines;
+}
+
 }  // namespace
 
 void SplitLineList(LineList& list, std::size_t size) {
+  SplitLinePrefix(list, size, std::numeric_limits<std::size_t>::max());
+}
+
+std::size_t SplitLinePrefix(LineList& list, std::size_t size, std::size_t maxLines) {
   list.entries = LineEntries();
   list.textSize = size;
   list.longLineCount = 0;
-  if (size == 0) return;
+  if (size == 0) return 0;
   if (size > kLargestText) throw std::bad_alloc();
   const char* const text = list.text.get();
   const char* const bufferEnd = text + size;
   // Counting first lets the entries be allocated once, at their final size: growing them would
-  // touch every page several times. One thread takes the text as one chunk.
-  const std::size_t pieces = ThreadCount() > 1 ? (size + kSplitPiece - 1) / kSplitPiece : 1;
+  // touch every page several times. One thread takes the text as one chunk, unless the lines
+  // may have to stop at a chunk.
+  const bool limited = maxLines != std::numeric_limits<std::size_t>::max();
+  const std::size_t pieces =
+      ThreadCount() > 1 || limited ? (size + kSplitPiece - 1) / kSplitPiece : 1;
   std::vector<SplitChunk> chunks(pieces);
   ForEachPiece(pieces, 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) CountChunk(chunks[i], i, pieces, text, bufferEnd);
   });
-  const std::size_t count = NumberChunks(chunks);
-  if (count == 0) return;
+  std::size_t count = NumberChunks(chunks);
+  if (count > maxLines) count = KeepChunksWithin(chunks, maxLines, list.textSize);
+  if (count == 0) return list.textSize;
   list.entries.resize(count);
   platform::AskForLargePages(list.entries.data(), count * sizeof(LineEntry));
   LineEntry* const entries = list.entries.data();
@@ -166,4 +192,5 @@ void SplitLineList(LineList& list, std::size_t size) {
     }
   });
   for (const SplitChunk& chunk : chunks) list.longLineCount += chunk.longLines;
+  return list.textSize;
 }

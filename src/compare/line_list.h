@@ -56,3 +56,8 @@ struct LineList {
 // CR, LF and CR LF ends a line, and the text ends at its first NUL byte. Raises std::bad_alloc
 // for a text beyond about 3.75 GiB, which the entries cannot address.
 void SplitLineList(LineList& list, std::size_t size);
+
+// SplitLineList for the lines of a first part of the text, of about maxLines lines at most (it
+// stops at a chunk of the split, and takes the first in any case). Returns the bytes of text the
+// lines come from, which is also the list's textSize.
+std::size_t SplitLinePrefix(LineList& list, std::size_t size, std::size_t maxLines);

@@ -7,30 +7,22 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/memory_budget.h"
+#include "base/progress.h"
 #include "base/run_failure.h"
 #include "base/texts.h"
 #include "base/worker_pool.h"
 #include "compare/line_entry.h"
+#include "compare/load_plan.h"
+#include "compare/read_input.h"
+#include "compare/sort_into_runs.h"
 
 namespace {
 
-// Pieces this large keep each read call long while a large file still gives every thread some:
-// the first touch of the fresh memory that a read fills is most of its cost.
-constexpr std::size_t kReadPiece = std::size_t{8} << 20;
-
-struct ClosingInput {
-  platform::InputFile& file;
-  ~ClosingInput() { platform::CloseInputFile(file); }
-};
-
-struct PieceRead {
-  std::optional<platform::SystemError> error;
-  std::size_t got = 0;
-};
-
-[[noreturn]] void RaiseInputFailure(std::string_view name, const platform::SystemError& error) {
-  throw InputOpenFailure(platform::FullPath(name), platform::SystemErrorText(error));
-}
+// Reading a run back a few MiB at a time keeps its read calls long; a little memory is enough
+// for each when there are many.
+constexpr std::size_t kSmallestRunBuffer = 4096;
+constexpr std::size_t kLargestRunBuffer = std::size_t{4} << 20;
 
 // Reads and splits one input.
 void LoadLines(InputSide& side, std::string_view name) {
@@ -42,7 +34,7 @@ void LoadLines(InputSide& side, std::string_view name) {
 
 // An input without lines prints its line and leaves its side exhausted; true for such an input.
 bool ReportEmptyInput(InputSide& side, std::string_view name) {
-  if (side.lines.count() != 0) return false;
+  if (LineCount(side) != 0) return false;
   PrintFixed("\"");
   PrintPassed(name);
   PrintFixed("\"");
@@ -52,43 +44,9 @@ bool ReportEmptyInput(InputSide& side, std::string_view name) {
   return true;
 }
 
-}  // namespace
-
-InputText ReadInputText(std::string_view name) {
-  platform::InputFile file;
-  if (auto error = platform::OpenInputFile(name, file)) RaiseInputFailure(name, *error);
-  const ClosingInput closing{file};
-  InputText text;
-  text.identity = file.identity;
-  // Refused from its size alone: reading it first would only fill the memory for nothing.
-  if (file.size > kLargestText) throw MemoryFailure();
-  const auto size = static_cast<std::size_t>(file.size);
-  text.bytes = std::make_unique_for_overwrite<char[]>(size);
-  platform::AskForLargePages(text.bytes.get(), size);
-  const std::size_t pieces = (size + kReadPiece - 1) / kReadPiece;
-  std::vector<PieceRead> reads(pieces);
-  ForEachPiece(pieces, 1, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::size_t offset = i * kReadPiece;
-      const std::size_t length = std::min(kReadPiece, size - offset);
-      reads[i].error = platform::ReadInputPiece(
-          file, offset, std::span<char>(text.bytes.get() + offset, length), reads[i].got);
-      // The text ends at or before this piece: no later piece of it counts.
-      if (reads[i].error || reads[i].got < length) return;
-    }
-  });
-  // As one read from the start would have it: the bytes up to the first piece that failed or
-  // ended short. What later pieces found after a file shrank and grew again is no part of it.
-  for (std::size_t i = 0; i < pieces; ++i) {
-    if (reads[i].error) RaiseInputFailure(name, *reads[i].error);
-    text.size += reads[i].got;
-    if (reads[i].got < std::min(kReadPiece, size - i * kReadPiece)) break;
-  }
-  return text;
-}
-
-void LoadSortedInputs(InputSide& first, std::string_view firstName, InputSide& second,
-                      std::string_view secondName, SortScratch& scratch) {
+// Both inputs whole in memory.
+void LoadInMemory(InputSide& first, std::string_view firstName, InputSide& second,
+                  std::string_view secondName, SortScratch& scratch) {
   LoadLines(first, firstName);
   TaskGroup firstSort;
   if (!ReportEmptyInput(first, firstName)) {
@@ -105,4 +63,33 @@ void LoadSortedInputs(InputSide& first, std::string_view firstName, InputSide& s
   }
   WaitFor(firstSort);
   if (!ReportEmptyInput(second, secondName)) SortLineList(second.lines, scratch);
+}
+
+// Each input in pieces, sorted into runs; the runs are read back through buffers that share the
+// memory of the plan.
+void LoadIntoRuns(InputSide& first, std::string_view firstName, InputSide& second,
+                  std::string_view secondName, const LoadPlan& plan, SortScratch& scratch) {
+  SortIntoRuns(first, firstName, plan.pieces[0], scratch);
+  ReportEmptyInput(first, firstName);
+  SortIntoRuns(second, secondName, plan.pieces[1], scratch);
+  ReportEmptyInput(second, secondName);
+  const std::size_t runs = first.runs.files.size() + second.runs.files.size();
+  const std::size_t buffer = runs == 0 ? 0 : plan.mergeMemory / runs;
+  first.runs.readBuffer = second.runs.readBuffer =
+      std::clamp(buffer, kSmallestRunBuffer, kLargestRunBuffer);
+}
+
+}  // namespace
+
+void LoadSortedInputs(InputSide& first, std::string_view firstName, InputSide& second,
+                      std::string_view secondName, SortScratch& scratch) {
+  const std::uint64_t firstSize = platform::FindFileSize(firstName).value_or(0);
+  const std::uint64_t secondSize = platform::FindFileSize(secondName).value_or(0);
+  BeginProgress(ProgressPhase::kReading, firstSize + secondSize);
+  const LoadPlan plan = PlanLoad(firstName, firstSize, secondName, secondSize, MemoryBudget());
+  if (plan.inMemory) {
+    LoadInMemory(first, firstName, second, secondName, scratch);
+  } else {
+    LoadIntoRuns(first, firstName, second, secondName, plan, scratch);
+  }
 }

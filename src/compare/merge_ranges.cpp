@@ -67,7 +67,8 @@ struct RangeOutput {
   std::array<std::string, kResultFiles.size()> bytes;
   std::array<std::int64_t, kResultFiles.size()> counts{};
 
-  void put(std::size_t row, const LineEntry&, std::string_view line) {
+  void put(std::size_t row, const LineCursor& cursor) {
+    const std::string_view line = cursor.current;
     std::string& to = bytes[row];
     to.append(line.data(), line.size());
     to.append("\r\n", 2);

@@ -3,11 +3,13 @@
 #include <array>
 #include <string>
 
+#include "base/progress.h"
 #include "base/worker_pool.h"
 #include "compare/classify_lines.h"
 #include "compare/line_cursor.h"
 #include "compare/merge_ranges.h"
 #include "compare/result_files.h"
+#include "compare/run_cursor.h"
 
 namespace {
 
@@ -15,11 +17,38 @@ namespace {
 struct WritersOut {
   ComparisonRun& run;
 
-  void put(std::size_t row, const LineEntry& entry, std::string_view line) {
-    WriteEntryLine(kResultFiles[row].writer(run), entry, line);
+  void put(std::size_t row, const LineCursor& cursor) {
+    WriteEntryLine(kResultFiles[row].writer(run), CurrentEntry(cursor), cursor.current);
+    ++kResultFiles[row].count(run);
+  }
+  void put(std::size_t row, const RunCursor& cursor) {
+    kResultFiles[row].writer(run).writeLine(cursor.current);
     ++kResultFiles[row].count(run);
   }
 };
+
+// Both inputs' runs merged into one rising sequence each, and the two classified in one walk.
+void MergeRuns(ComparisonRun& run) {
+  RunCursor first;
+  RunCursor second;
+  OpenRunCursor(first, run.first.runs, run.first.runs.readBuffer);
+  OpenRunCursor(second, run.second.runs, run.second.runs.readBuffer);
+  WritersOut out{run};
+  ClassifyLines(first, second, out);
+}
+
+void MergeLists(ComparisonRun& run) {
+  const std::vector<MergeRange> ranges =
+      SplitIntoRanges(run.first.lines, run.second.lines, ThreadCount());
+  if (ranges.size() > 1) {
+    MergeRanges(run, ranges);
+    return;
+  }
+  LineCursor first = CursorOver(run.first.lines, 0, run.first.lines.count());
+  LineCursor second = CursorOver(run.second.lines, 0, run.second.lines.count());
+  WritersOut out{run};
+  ClassifyLines(first, second, out);
+}
 
 // Each result file's writer is held and only then emptied; see MergeSides.
 void OpenResultFiles(ComparisonRun& run, std::string_view firstArgument,
@@ -42,15 +71,11 @@ void OpenResultFiles(ComparisonRun& run, std::string_view firstArgument,
 void MergeSides(ComparisonRun& run, std::string_view firstArgument,
                 std::string_view secondArgument) {
   OpenResultFiles(run, firstArgument, secondArgument);
-  const std::vector<MergeRange> ranges =
-      SplitIntoRanges(run.first.lines, run.second.lines, ThreadCount());
-  if (ranges.size() > 1) {
-    MergeRanges(run, ranges);
+  if (run.first.onDisk || run.second.onDisk) {
+    BeginProgress(ProgressPhase::kMerging, run.first.runs.size() + run.second.runs.size());
+    MergeRuns(run);
   } else {
-    LineCursor first = CursorOver(run.first.lines, 0, run.first.lines.count());
-    LineCursor second = CursorOver(run.second.lines, 0, run.second.lines.count());
-    WritersOut out{run};
-    ClassifyLines(first, second, out);
+    MergeLists(run);
   }
   for (const ResultFile& file : kResultFiles) file.writer(run).close();
 }

@@ -44,8 +44,8 @@ void WriteCount(std::string_view label, std::int64_t count, std::size_t width,
 
 void WriteSummary(std::string_view firstArgument, std::string_view secondArgument,
                   const ComparisonRun& run) {
-  const std::uint64_t firstLines = run.first.lines.count();
-  const std::uint64_t secondLines = run.second.lines.count();
+  const std::uint64_t firstLines = LineCount(run.first);
+  const std::uint64_t secondLines = LineCount(run.second);
   const std::size_t width = CountWidth(firstLines, secondLines);
 
   WriteInput(firstArgument, firstLines, width);

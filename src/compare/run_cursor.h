@@ -1,0 +1,70 @@
+// A cursor over the sorted runs of an input: the runs are read through buffers of their own and
+// merged into one rising sequence of lines, which the merge walks past repeated lines as it walks
+// a list in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "compare/line_entry.h"
+#include "compare/run_file.h"
+
+// One run as it is read: its lines are taken one at a time from a buffer that is refilled from
+// the file. The line taken before the current one stays readable until the next is taken.
+struct RunReader {
+  const RunFile* run = nullptr;
+  std::uint64_t offset = 0;  // the next byte of the file to read
+  std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;
+  std::size_t next = 0;     // where the next line begins in the buffer
+  std::size_t filled = 0;   // the bytes of the buffer that hold the file's
+  std::string_view line;    // the current line
+  std::string_view passed;  // the line before it
+  bool exhausted = false;
+};
+
+struct RunCursor {
+  std::vector<RunReader> readers;
+  std::vector<std::size_t> heap;  // the readers with a current line, the lowest line on top
+  std::size_t lastTaken = 0;      // the reader whose line was current before the latest step
+  bool started = false;
+  std::string_view current;  // the line taken last
+  bool exhausted = false;    // no current line any more; never cleared
+};
+
+// A cursor over all the runs, each read through a buffer of about bufferBytes. Raises RunFailure
+// when a run cannot be read.
+void OpenRunCursor(RunCursor& cursor, const SortedRuns& runs, std::size_t bufferBytes);
+
+// Takes the next line into current, or marks the cursor exhausted.
+void AdvanceLine(RunCursor& cursor);
+
+// The line that was current before the latest step.
+inline std::string_view PreviousLine(const RunCursor& cursor) {
+  return cursor.readers[cursor.lastTaken].passed;
+}
+
+// Moves current to the next different line, handing the cursor to repeat(cursor) at each further
+// copy of the old one.
+template <typename Repeat>
+void NextDistinctLine(RunCursor& cursor, Repeat repeat) {
+  if (cursor.exhausted) return;
+  if (!cursor.started) {
+    AdvanceLine(cursor);
+    return;
+  }
+  while (true) {
+    AdvanceLine(cursor);
+    // After a repeat, the line before is that repeat: equal to the old line, and still readable.
+    if (cursor.exhausted || cursor.current != PreviousLine(cursor)) return;
+    repeat(cursor);
+  }
+}
+
+// CompareLines of the current lines of two cursors that are not exhausted.
+inline int CompareCurrentLines(const RunCursor& a, const RunCursor& b) {
+  return CompareLines(a.current, b.current);
+}

@@ -1,0 +1,100 @@
+#include "compare/run_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "base/run_failure.h"
+#include "base/worker_pool.h"
+
+namespace {
+
+// Lines are formatted and written in stretches of this many, each by one task; their bytes are
+// counted first, so that every stretch knows where in the file it goes.
+constexpr std::size_t kStretchLines = std::size_t{1} << 16;
+// Each task formats into a buffer of this size and writes it whole.
+constexpr std::size_t kStretchBuffer = std::size_t{1} << 20;
+
+std::uint64_t CountStretchBytes(const LineList& list, std::size_t begin, std::size_t end) {
+  std::uint64_t bytes = 0;
+  for (std::size_t i = begin; i < end; ++i) bytes += EntryLineSize(list.entries[i]) + 1;
+  return bytes;
+}
+
+// Writes lines [begin, end) of the list from the offset on.
+std::optional<platform::SystemError> WriteStretch(const LineList& list, std::size_t begin,
+                                                  std::size_t end, const RunFile& run,
+                                                  std::uint64_t offset, char* buffer) {
+  std::size_t used = 0;
+  const auto flush = [&]() -> std::optional<platform::SystemError> {
+    const auto error =
+        platform::WriteTemporaryPiece(run.file, offset, std::string_view(buffer, used));
+    offset += used;
+    used = 0;
+    return error;
+  };
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::string_view line = list.line(i);
+    if (kStretchBuffer - used < line.size() + 1) {
+      if (auto error = flush()) return error;
+      if (line.size() + 1 > kStretchBuffer) {
+        // A line longer than the buffer goes out on its own, its LF after it.
+        if (auto error = platform::WriteTemporaryPiece(run.file, offset, line)) return error;
+        offset += line.size();
+        buffer[used++] = '\n';
+        continue;
+      }
+    }
+    std::memcpy(buffer + used, line.data(), line.size());
+    used += line.size();
+    buffer[used++] = '\n';
+  }
+  return flush();
+}
+
+}  // namespace
+
+SortedRuns::~SortedRuns() {
+  for (RunFile& run : files) platform::CloseTemporaryFile(run.file);
+}
+
+std::uint64_t SortedRuns::size() const {
+  std::uint64_t bytes = 0;
+  for (const RunFile& run : files) bytes += run.size;
+  return bytes;
+}
+
+void RaiseTemporaryFailure(const platform::SystemError& error) {
+  throw TextFileFailure(FailurePoint::kTemporaryFile, error);
+}
+
+void WriteRun(const LineList& sorted, SortedRuns& runs) {
+  RunFile& run = runs.files.emplace_back();
+  if (auto error = platform::CreateTemporaryFile(run.file)) RaiseTemporaryFailure(*error);
+  const std::size_t count = sorted.count();
+  const std::size_t stretches = (count + kStretchLines - 1) / kStretchLines;
+  std::vector<std::uint64_t> offsets(stretches + 1, 0);
+  ForEachPiece(stretches, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t s = begin; s < end; ++s) {
+      offsets[s + 1] =
+          CountStretchBytes(sorted, s * kStretchLines, std::min(count, (s + 1) * kStretchLines));
+    }
+  });
+  for (std::size_t s = 0; s < stretches; ++s) offsets[s + 1] += offsets[s];
+  std::vector<std::optional<platform::SystemError>> errors(stretches);
+  ForEachPiece(stretches, 1, [&](std::size_t begin, std::size_t end) {
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kStretchBuffer);
+    for (std::size_t s = begin; s < end; ++s) {
+      errors[s] = WriteStretch(sorted, s * kStretchLines, std::min(count, (s + 1) * kStretchLines),
+                               run, offsets[s], buffer.get());
+      if (errors[s]) return;
+    }
+  });
+  for (const auto& error : errors) {
+    if (error) RaiseTemporaryFailure(*error);
+  }
+  run.size = offsets[stretches];
+  runs.lineCount += count;
+}

@@ -1,0 +1,36 @@
+// A sorted run: the lines of one piece of an input in rising order, each followed by LF, in a
+// temporary file of the run's own. Lines hold no CR, LF or NUL, so LF alone tells where each
+// ends, the empty line included.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "compare/line_list.h"
+#include "platform/platform.h"
+
+struct RunFile {
+  platform::TemporaryFile file;
+  std::uint64_t size = 0;  // the bytes written
+};
+
+// The runs of one input, closed (and so removed) when they go.
+struct SortedRuns {
+  std::vector<RunFile> files;
+  std::uint64_t lineCount = 0;  // over all runs
+  std::size_t readBuffer = 0;   // the bytes each run is read back through
+
+  SortedRuns() = default;
+  SortedRuns(const SortedRuns&) = delete;
+  SortedRuns& operator=(const SortedRuns&) = delete;
+  ~SortedRuns();
+
+  std::uint64_t size() const;  // the bytes of all runs
+};
+
+// Writes a sorted list as a new run of the input's runs, its stretches by all the pool's threads.
+// Raises RunFailure when the temporary file cannot be made or written.
+void WriteRun(const LineList& sorted, SortedRuns& runs);
+
+// The failure of an operation on a temporary file.
+[[noreturn]] void RaiseTemporaryFailure(const platform::SystemError& error);

@@ -1,0 +1,102 @@
+#include "compare/sort_into_runs.h"
+
+#include <cstring>
+#include <memory>
+#include <span>
+
+#include "base/progress.h"
+#include "base/run_failure.h"
+#include "compare/read_input.h"
+#include "compare/run_file.h"
+
+namespace {
+
+// Where the piece's lines end when more of the text follows: after its last LF, or after its
+// last CR that some other byte follows (a CR at the very end may be the first half of a CR LF).
+// Zero where no line of the piece ends in it.
+std::size_t CutAfterLastLineEnd(const char* text, std::size_t size) {
+  std::size_t at = size;
+  if (at > 0 && text[at - 1] == '\r') --at;
+  while (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r') --at;
+  return at;
+}
+
+// A file that is no longer what it was when it was opened may hold anything now: its pieces
+// would mix two contents.
+void CheckUnchanged(const platform::InputFile& file, std::string_view name) {
+  platform::FileVersion version;
+  if (auto error = platform::ReadInputVersion(file, version)) {
+    throw InputOpenFailure(platform::FullPath(name), platform::SystemErrorText(*error));
+  }
+  if (!(version == file.version)) throw InputChangedFailure(platform::FullPath(name));
+}
+
+// The piece's text, the carried bytes from before included, as far as it is filled.
+struct PieceBuffer {
+  std::unique_ptr<char[]> bytes;
+  std::size_t capacity = 0;
+  std::size_t filled = 0;
+};
+
+void GrowBuffer(PieceBuffer& buffer) {
+  auto larger = std::make_unique_for_overwrite<char[]>(buffer.capacity * 2);
+  std::memcpy(larger.get(), buffer.bytes.get(), buffer.filled);
+  buffer.bytes = std::move(larger);
+  buffer.capacity *= 2;
+}
+
+// Sorts the lines of the first size bytes of the buffer into a new run; returns the bytes that
+// its lines took, which may be fewer where the piece held more lines than the plan allows.
+std::size_t SortPieceIntoRun(InputSide& side, PieceBuffer& buffer, std::size_t size,
+                             const PiecePlan& plan, SortScratch& scratch) {
+  LineList& list = side.lines;
+  list.text = std::move(buffer.bytes);
+  const std::size_t used = SplitLinePrefix(list, size, plan.lines);
+  if (list.count() > 0) {
+    SortLineList(list, scratch);
+    WriteRun(list, side.runs);
+  }
+  buffer.bytes = std::move(list.text);
+  list = LineList{};
+  return used;
+}
+
+}  // namespace
+
+void SortIntoRuns(InputSide& side, std::string_view name, const PiecePlan& plan,
+                  SortScratch& scratch) {
+  platform::InputFile file;
+  OpenInput(name, file);
+  const ClosingInput closing{file};
+  side.source = file.identity;
+  side.onDisk = true;
+  PieceBuffer buffer;
+  buffer.capacity = plan.bytes;
+  buffer.bytes = std::make_unique_for_overwrite<char[]>(buffer.capacity);
+  std::uint64_t offset = 0;
+  bool ended = false;
+  while (!ended) {
+    if (buffer.filled == buffer.capacity) GrowBuffer(buffer);  // a line longer than a piece
+    const std::size_t want = buffer.capacity - buffer.filled;
+    const std::size_t got = ReadInputStretch(
+        file, name, offset, std::span<char>(buffer.bytes.get() + buffer.filled, want));
+    CheckUnchanged(file, name);
+    const std::size_t carried = buffer.filled;
+    offset += got;
+    buffer.filled += got;
+    ended = got < want;
+    // The text ends at its first NUL byte: nothing after it counts, the rest of the file neither.
+    if (const void* nul = std::memchr(buffer.bytes.get() + carried, '\0', got)) {
+      buffer.filled = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer.bytes.get());
+      ended = true;
+    }
+    std::size_t size =
+        ended ? buffer.filled : CutAfterLastLineEnd(buffer.bytes.get(), buffer.filled);
+    while (size > 0) {
+      const std::size_t used = SortPieceIntoRun(side, buffer, size, plan, scratch);
+      std::memmove(buffer.bytes.get(), buffer.bytes.get() + used, buffer.filled - used);
+      buffer.filled -= used;
+      size -= used;
+    }
+  }
+}
