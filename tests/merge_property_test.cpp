@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <string_view>
@@ -80,11 +81,42 @@ class InputMaker {
   std::vector<std::string> longLines;
 };
 
+// Sets LINEMATE_MEMORY for the test's lifetime; an empty value leaves it unset.
+class MemorySetting {
+ public:
+  explicit MemorySetting(const char* bytes) {
+    if (*bytes != '\0') Set(bytes);
+  }
+  ~MemorySetting() { Set(""); }
+
+ private:
+  static void Set(const char* bytes) {
+#ifdef _WIN32
+    _putenv_s("LINEMATE_MEMORY", bytes);
+#else
+    if (*bytes != '\0') {
+      setenv("LINEMATE_MEMORY", bytes, 1);
+    } else {
+      unsetenv("LINEMATE_MEMORY");
+    }
+#endif
+  }
+};
+
+struct PropertyRun {
+  int threads;
+  const char* memory;  // for LINEMATE_MEMORY: inputs in memory, or sorted into runs on disk
+};
+
 // The same results at every number of threads; from 2 on, the large rounds are merged in ranges.
-class MergePropertyTest : public FreshFolderTest, public ::testing::WithParamInterface<int> {};
+// With little memory every input goes through runs on disk: pieces of a few KiB cut lines, CR LF
+// pairs and long lines at their edges.
+class MergePropertyTest : public FreshFolderTest,
+                          public ::testing::WithParamInterface<PropertyRun> {};
 
 TEST_P(MergePropertyTest, AgreesWithAPlainModel) {
-  const WorkersRunning workers(static_cast<std::size_t>(GetParam()));
+  const WorkersRunning workers(static_cast<std::size_t>(GetParam().threads));
+  const MemorySetting memory(GetParam().memory);
   InputMaker maker(20240611);
   for (int round = 0; round < 300; ++round) {
     const bool large = round % 60 == 59;
@@ -123,7 +155,14 @@ TEST_P(MergePropertyTest, AgreesWithAPlainModel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, MergePropertyTest, ::testing::Values(1, 2, 8),
-                         [](const auto& info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Threads, MergePropertyTest,
+                         ::testing::Values(PropertyRun{1, ""}, PropertyRun{2, ""},
+                                           PropertyRun{8, ""}, PropertyRun{1, "4K"},
+                                           PropertyRun{8, "4K"}, PropertyRun{2, "1M"}),
+                         [](const auto& info) {
+                           const PropertyRun& run = info.param;
+                           return std::to_string(run.threads) +
+                                  (*run.memory != '\0' ? std::string("_runs_") + run.memory : "");
+                         });
 
 }  // namespace
