@@ -19,6 +19,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix_encoding.h"
+#include "platform/posix_error.h"
 
 namespace platform {
 namespace {
@@ -28,33 +29,6 @@ long gUtcOffset = 0;     // seconds east of UTC in force at start-up
 std::optional<char> gThousandsSeparator;
 char gProgramPath[4096];
 std::size_t gProgramPathSize = 0;
-
-// The one place where an errno becomes the program's error.
-SystemError PosixError(int number) {
-  SystemError error;
-  error.number = number;
-  switch (number) {
-    case ENOENT:
-      error.condition = ErrorCondition::kMissingFile;
-      break;
-    case ENOTDIR:
-      error.condition = ErrorCondition::kMissingDirectory;
-      break;
-    case EMFILE:
-    case ENFILE:
-      error.condition = ErrorCondition::kTooManyOpenFiles;
-      break;
-    case EACCES:
-    case EPERM:
-    case EISDIR:  // a folder where a file was expected is refused as Windows refuses it
-      error.condition = ErrorCondition::kAccessDenied;
-      break;
-    default:
-      error.condition = ErrorCondition::kOther;
-      break;
-  }
-  return error;
-}
 
 // A pipe, socket or device has no size to read and may block or have effects when opened.
 bool IsRegularFile(const struct stat& status) { return S_ISREG(status.st_mode); }
@@ -99,6 +73,15 @@ std::optional<SystemError> WriteAll(int fd, std::string_view bytes) {
 
 FileIdentity IdentityOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// The change time moves with every write too, and also where a write kept the size and set the
+// modification time back.
+FileVersion VersionOf(const struct stat& status) {
+  constexpr std::int64_t kBillion = 1000000000;
+  return {static_cast<std::uint64_t>(status.st_size),
+          static_cast<std::int64_t>(status.st_mtim.tv_sec) * kBillion + status.st_mtim.tv_nsec,
+          static_cast<std::int64_t>(status.st_ctim.tv_sec) * kBillion + status.st_ctim.tv_nsec};
 }
 
 std::optional<LocalStamp> ToLocalStamp(std::time_t lastWrite) {
@@ -151,6 +134,7 @@ void StartUp() {
   // report, not end the process silently.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  RemoveTemporaryFilesOnInterrupt();
   std::setlocale(LC_ALL, "");
   const char* const codeset = nl_langinfo(CODESET);
   gShiftJis = IsShiftJisCodeset(codeset);
@@ -346,6 +330,7 @@ std::optional<SystemError> OpenInputFile(std::string_view name, InputFile& file)
   file.handle = fd;
   file.size = static_cast<std::uint64_t>(status.st_size);
   file.identity = IdentityOf(status);
+  file.version = VersionOf(status);
   return std::nullopt;
 }
 
@@ -368,6 +353,13 @@ std::optional<SystemError> ReadInputPiece(const InputFile& file, std::uint64_t o
 void CloseInputFile(InputFile& file) {
   if (file.handle >= 0) close(static_cast<int>(file.handle));
   file.handle = -1;
+}
+
+std::optional<SystemError> ReadInputVersion(const InputFile& file, FileVersion& version) {
+  struct stat status;
+  if (fstat(static_cast<int>(file.handle), &status) != 0) return PosixError(errno);
+  version = VersionOf(status);
+  return std::nullopt;
 }
 
 std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& file) {
@@ -429,6 +421,10 @@ std::optional<SystemError> WriteFixedText(ConsoleStream stream, std::string_view
 
 std::optional<SystemError> WritePassedText(ConsoleStream stream, std::string_view bytes) {
   return WriteAll(stream == ConsoleStream::kOutput ? 1 : 2, bytes);
+}
+
+bool IsTerminal(ConsoleStream stream) {
+  return isatty(stream == ConsoleStream::kOutput ? 1 : 2) == 1;
 }
 
 }  // namespace platform
