@@ -86,7 +86,8 @@ const char* CutAfterLineEnd(const char* from, const char* limit, const char* buf
   return nullptr;
 }
 
-// One stretch of the text, split by one task. The text is cut into pieces of kSplitPiece bytes;
+// One stretch of the text, split by one task. The text is cut into pieces of kSplitPiece bytes
+// (smaller where the lines may have to stop at a chunk);
 // a chunk begins at the first line end of its piece (the first chunk at the text's start) and
 // runs to the first line end after the piece, so that every line belongs to exactly one chunk.
 // A piece without a line end has no chunk: the one before runs through it.
@@ -99,10 +100,10 @@ struct SplitChunk {
   std::size_t longLines = 0;
 };
 
-void CountChunk(SplitChunk& chunk, std::size_t piece, std::size_t pieces, const char* text,
-                const char* bufferEnd) {
-  const char* const pieceBegin = text + piece * kSplitPiece;
-  const char* const pieceEnd = piece + 1 == pieces ? bufferEnd : pieceBegin + kSplitPiece;
+void CountChunk(SplitChunk& chunk, std::size_t piece, std::size_t pieces, std::size_t pieceBytes,
+                const char* text, const char* bufferEnd) {
+  const char* const pieceBegin = text + piece * pieceBytes;
+  const char* const pieceEnd = piece + 1 == pieces ? bufferEnd : pieceBegin + pieceBytes;
   chunk.begin = piece == 0 ? text : CutAfterLineEnd(pieceBegin, pieceEnd, bufferEnd);
   if (chunk.begin == nullptr) return;
   const char* const cut = CutAfterLineEnd(pieceEnd, bufferEnd, bufferEnd);
@@ -162,13 +163,17 @@ std::size_t SplitLinePrefix(LineList& list, std::size_t size, std::size_t maxLin
   const char* const bufferEnd = text + size;
   // Counting first lets the entries be allocated once, at their final size: growing them would
   // touch every page several times. One thread takes the text as one chunk, unless the lines
-  // may have to stop at a chunk.
+  // may have to stop at a chunk: then a chunk holds (of a byte a line) a small share of them.
   const bool limited = maxLines != std::numeric_limits<std::size_t>::max();
+  const std::size_t pieceBytes =
+      limited ? std::clamp<std::size_t>(maxLines / 8, 4096, kSplitPiece) : kSplitPiece;
   const std::size_t pieces =
-      ThreadCount() > 1 || limited ? (size + kSplitPiece - 1) / kSplitPiece : 1;
+      ThreadCount() > 1 || limited ? (size + pieceBytes - 1) / pieceBytes : 1;
   std::vector<SplitChunk> chunks(pieces);
   ForEachPiece(pieces, 1, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) CountChunk(chunks[i], i, pieces, text, bufferEnd);
+    for (std::size_t i = begin; i < end; ++i) {
+      CountChunk(chunks[i], i, pieces, pieceBytes, text, bufferEnd);
+    }
   });
   std::size_t count = NumberChunks(chunks);
   if (count > maxLines) count = KeepChunksWithin(chunks, maxLines, list.textSize);

@@ -81,8 +81,9 @@ LoadPlan PlanLoad(std::string_view firstName, std::uint64_t firstSize, std::stri
   const double firstLineBytes = EstimateLineBytes(firstName, firstSize);
   const double secondLineBytes = EstimateLineBytes(secondName, secondSize);
   LoadPlan plan;
-  plan.inMemory = InMemoryNeed(firstSize, firstLineBytes, secondSize, secondLineBytes) <=
-                  static_cast<double>(budget);
+  plan.inMemory = firstSize <= kLargestText && secondSize <= kLargestText &&
+                  InMemoryNeed(firstSize, firstLineBytes, secondSize, secondLineBytes) <=
+                      static_cast<double>(budget);
   if (plan.inMemory) return plan;
   const std::uint64_t reserve = kFixedReserve + kRunReservePerThread * ThreadCount();
   const std::uint64_t room = budget > 2 * reserve ? budget - reserve : budget / 2;

@@ -1,5 +1,6 @@
 #include "compare/sort_into_runs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -10,6 +11,10 @@
 #include "compare/run_file.h"
 
 namespace {
+
+// The piece is read in stretches of this size, each looked through for the NUL byte that ends the
+// text.
+constexpr std::size_t kNulCheckStretch = std::size_t{64} << 20;
 
 // Where the piece's lines end when more of the text follows: after its last LF, or after its
 // last CR that some other byte follows (a CR at the very end may be the first half of a CR LF).
@@ -61,6 +66,26 @@ std::size_t SortPieceIntoRun(InputSide& side, PieceBuffer& buffer, std::size_t s
   return used;
 }
 
+// Fills the buffer from the offset on, a stretch at a time, and stops early at the NUL byte that
+// ends the text: nothing after it counts, so nothing after it is read. True where the text ends
+// in the buffer; filled then stops at that NUL or at the end of the file.
+bool ReadPiece(const platform::InputFile& file, std::string_view name, std::uint64_t offset,
+               PieceBuffer& buffer) {
+  while (buffer.filled < buffer.capacity) {
+    const std::size_t want = std::min(kNulCheckStretch, buffer.capacity - buffer.filled);
+    char* const at = buffer.bytes.get() + buffer.filled;
+    const std::size_t got = ReadInputStretch(file, name, offset, std::span<char>(at, want));
+    offset += got;
+    if (const void* nul = std::memchr(at, '\0', got)) {
+      buffer.filled = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer.bytes.get());
+      return true;
+    }
+    buffer.filled += got;
+    if (got < want) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void SortIntoRuns(InputSide& side, std::string_view name, const PiecePlan& plan,
@@ -77,19 +102,10 @@ void SortIntoRuns(InputSide& side, std::string_view name, const PiecePlan& plan,
   bool ended = false;
   while (!ended) {
     if (buffer.filled == buffer.capacity) GrowBuffer(buffer);  // a line longer than a piece
-    const std::size_t want = buffer.capacity - buffer.filled;
-    const std::size_t got = ReadInputStretch(
-        file, name, offset, std::span<char>(buffer.bytes.get() + buffer.filled, want));
-    CheckUnchanged(file, name);
     const std::size_t carried = buffer.filled;
-    offset += got;
-    buffer.filled += got;
-    ended = got < want;
-    // The text ends at its first NUL byte: nothing after it counts, the rest of the file neither.
-    if (const void* nul = std::memchr(buffer.bytes.get() + carried, '\0', got)) {
-      buffer.filled = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer.bytes.get());
-      ended = true;
-    }
+    ended = ReadPiece(file, name, offset, buffer);
+    CheckUnchanged(file, name);
+    offset += buffer.filled - carried;
     std::size_t size =
         ended ? buffer.filled : CutAfterLastLineEnd(buffer.bytes.get(), buffer.filled);
     while (size > 0) {

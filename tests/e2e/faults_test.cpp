@@ -4,6 +4,7 @@
 // before the fault.
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -94,52 +95,62 @@ INSTANTIATE_TEST_SUITE_P(Outputs, StandardOutputFails, ::testing::ValuesIn(kOutp
 // Far above what the program needs to start and compare small files, far below the inputs.
 constexpr std::uint64_t kAddressSpace = 32 * 1024 * 1024;
 
+// Lines of a log: a shared head, values with repeats, the two inputs overlapping in part.
+std::string LogLines(unsigned seed, std::uint64_t bytes) {
+  std::string text;
+  std::uint64_t value = seed;
+  while (text.size() < bytes) {
+    value = value * 6364136223846793005ull + 1442695040888963407ull;
+    text += "2024-06-11 10:00:00 request " + std::to_string((value >> 33) % 900000) + "\r\n";
+  }
+  return text;
+}
+
+// The inputs are made when the case runs: made for the list of cases, they would take their
+// memory in every test of this program.
 struct MemoryCase {
   const char* name;
-  std::uint64_t firstSize, secondSize;  // bytes of NUL, or of LF when lines is set
-  bool lines;                           // the first input is all line ends: its text fits
+  std::string (*first)();
+  std::string (*second)();
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
 
 const MemoryCase kMemoryCases[] = {
-    {"FirstInputBeyondTheLimit", 2 * kAddressSpace, 3, false},
-    {"SecondInputAfterAnEmptyFirst", 0, 2 * kAddressSpace, false},
+    {"FirstInputBeyondTheLimit", [] { return LogLines(1, 2 * kAddressSpace); },
+     [] { return LogLines(2, 1 << 20); }},
+    {"SecondInputBeyondTheLimitAfterAnEmptyFirst", [] { return std::string(); },
+     [] { return LogLines(3, 2 * kAddressSpace); }},
     // 16 bytes of line list for each byte of text.
-    {"LinesOfTheFirstBeyondTheLimit", kAddressSpace / 8, 3, true},
+    {"LinesOfTheFirstBeyondTheLimit", [] { return std::string(kAddressSpace / 4, '\n'); },
+     [] { return std::string("a\r\n"); }},
 };
 
-class MemoryRunsOut : public ProgramTest, public ::testing::WithParamInterface<MemoryCase> {};
+class MemoryLimit : public ProgramTest, public ::testing::WithParamInterface<MemoryCase> {};
 
-// The inputs are loaded before any result file is created, so the results of an earlier run
-// stay as they were.
-TEST_P(MemoryRunsOut, BeforeAnyResultFile) {
+// Inputs and lists that the memory cannot hold go through sorted runs on disk: the results are
+// those of a comparison in memory.
+TEST_P(MemoryLimit, InputsBeyondItAreSortedThroughRuns) {
   if (kOnWindows) GTEST_SKIP() << "Windows gives a test no address-space limit for a child";
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers map more address space than any limit that lets them run";
 #endif
-  const MemoryCase& c = GetParam();
-  const std::string first = c.lines ? std::string(c.firstSize, '\n') : "";
-  if (c.lines) {
-    Write("a.txt", first);
-  } else {
-    WriteOfSize("a.txt", c.firstSize);
-  }
-  WriteOfSize("b.txt", c.secondSize);
-  Write("a.difference.txt", "earlier\r\n");
+  const std::string first = GetParam().first();
+  const std::string second = GetParam().second();
+  Write("a.txt", first);
+  Write("b.txt", second);
+  const FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
   ChildSetup limited;
   limited.addressSpaceLimit = kAddressSpace;
+  // Each thread's stack takes 8 MiB of address space: two leave room for the data.
+  limited.extra = {{"LINEMATE_THREADS", "2"}};
   const ProgramRun run = RunProgramWith(folder, {"a.txt", "b.txt"}, limited);
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectSameBytes(run.out, c.firstSize == 0 ? "\"a.txt\"" + kZeroLines + "\r\n" : "",
-                  "standard output");
-  ExpectFailureReport(run.err, "OutOfMemory", kOutOfMemory + ".");
-  ExpectFolder({{"a.txt", c.lines ? first : std::string(c.firstSize, '\0')},
-                {"b.txt", std::string(c.secondSize, '\0')},
-                {"a.difference.txt", "earlier\r\n"}});
+  const std::string out = ZeroLinesLineOf("a.txt", first) + ZeroLinesLineOf("b.txt", second);
+  ExpectRun(run, 0, out + Summary("a.txt", "b.txt", expected), "");
+  ExpectFolder(expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, MemoryRunsOut, ::testing::ValuesIn(kMemoryCases),
+INSTANTIATE_TEST_SUITE_P(Inputs, MemoryLimit, ::testing::ValuesIn(kMemoryCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using MemoryLimits = ProgramTest;
@@ -192,20 +203,24 @@ TEST_F(MemoryLimits, EachRunCompletesOrReportsWithoutTouchingResults) {
   EXPECT_GT(reportedRuns, 0);
 }
 
-// An input beyond what the lines of a list can address is refused from its size: it is not read,
-// and the memory it would have taken is never asked for.
-TEST_F(MemoryLimits, InputBeyondTheAddressableSizeIsNotRead) {
-  Write("a.txt", "x\r\n");
-  Write("b.txt", "x\r\n");
-  Write("a.difference.txt", "earlier\r\n");
-  constexpr std::uint64_t kBeyond = std::uint64_t{240} << 24;  // 3.75 GiB, one byte past the limit
+// An input far beyond the memory given is read a piece at a time, and no further than the NUL
+// byte that ends its text: a sparse file of 4 GiB costs a few MiB of memory.
+TEST_F(MemoryLimits, InputBeyondTheBudgetIsReadOnlyToTheEndOfItsText) {
+  Write("a.txt", "x\r\ny\r\n");
+  constexpr std::uint64_t kBeyond = std::uint64_t{4} << 30;
   WriteOfSize("b.txt", kBeyond);
-  const ProgramRun run = Run({"a.txt", "b.txt"});
+  {
+    std::fstream head(PathOf("b.txt"), std::ios::in | std::ios::out | std::ios::binary);
+    head.write("x\r\n", 3);  // and then NUL bytes
+  }
+  ChildSetup setup;
+  setup.extra = {{"LINEMATE_MEMORY", "64M"}};
+  const ProgramRun run = RunProgramWith(folder, {"a.txt", "b.txt"}, setup);
   std::remove(PathOf("b.txt").c_str());
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectSameBytes(run.out, "", "standard output");
-  ExpectFailureReport(run.err, "OutOfMemory", kOutOfMemory + ".");
-  ExpectFolder({{"a.txt", "x\r\n"}, {"a.difference.txt", "earlier\r\n"}});
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectSameBytes(run.err, "", "standard error");
+  EXPECT_EQ(ReadFileBytes(PathOf("a.samevalue.txt")), "x\r\n");
+  EXPECT_EQ(ReadFileBytes(PathOf("a.difference.txt")), "y\r\n");
   if (!kOnWindows) {
     EXPECT_LT(run.peakMemory, std::uint64_t{256} << 20);
   }
