@@ -24,15 +24,16 @@
 #
 # Disk: the pair takes 2 x SIZE; linemate's results about 1.3 x SIZE, kept for the checks; each
 # peer's results as much again until they are checked and removed; the temporary folder at its
-# peak about 4 x SIZE for the GNU pipeline (both inputs' sorted runs, then the distinct lines that
-# comm reads). About 9 x SIZE in all: some 54 GB for 6 GB inputs. The script refuses to start
-# with less free space.
+# peak some 3 x SIZE for the GNU pipeline (both inputs' sorted runs, then the distinct lines that
+# comm reads) and more for DuckDB (7 x SIZE on the 200 MB pair with a 512 MiB limit: its tables
+# and every sort of the five results spill). The script refuses to start with less than 10 x SIZE
+# free (8 x SIZE when the pair is there already): some 60 GB for 6 GB inputs.
 #
 # Exits 1 when a program failed or wrote other files than linemate, 2 on a setup error.
 set -euo pipefail
 export LC_ALL=C
 here=$(cd "$(dirname "$0")" && pwd)
-dir=${LINEMATE_BENCH_DIR:?set LINEMATE_BENCH_DIR to a folder with room for about 9 times LINEMATE_BENCH_SIZE}
+dir=${LINEMATE_BENCH_DIR:?set LINEMATE_BENCH_DIR to a folder with room for 10 times LINEMATE_BENCH_SIZE}
 size=${LINEMATE_BENCH_SIZE:-6G}
 memory=${LINEMATE_BENCH_MEMORY-2G}
 runs=${LINEMATE_BENCH_RUNS:-1}
@@ -73,7 +74,7 @@ pair=$dir/log-$size
 mkdir -p "$pair"
 
 free=$(($(df --output=avail -k "$dir" | tail -1) * 1024))
-need=$((7 * size_bytes))
+need=$((8 * size_bytes))
 [[ -f $pair/a.txt && -f $pair/b.txt ]] || need=$((need + 2 * size_bytes))
 ((free >= need)) || fail "$dir has $((free >> 20)) MiB free, the benchmark needs about $((need >> 20)) MiB"
 
