@@ -14,6 +14,11 @@
 // writes UTF-8 only), so this peer runs on the ASCII pairs. An input must hold no NUL and no
 // byte 0x01, the delimiter. DuckDB compares strings by their bytes, so ORDER BY gives byte order;
 // the reader gives an empty line as NULL, which coalesce turns back into the empty string.
+//
+// LINEMATE_BENCH_MEMORY=BYTES (a plain number) sets DuckDB's memory_limit (otherwise 80% of the
+// memory), and LINEMATE_BENCH_TEMP=DIR its temp_directory (otherwise a folder beside the first
+// result); bench/beyond_memory.sh sets both. With a limit, insertion order is not kept, as DuckDB
+// advises for work larger than memory: every result has its own ORDER BY.
 import { createRequire } from "node:module";
 import { openSync, readSync, closeSync } from "node:fs";
 import { availableParallelism } from "node:os";
@@ -56,9 +61,12 @@ const written = (query, file) =>
   `COPY (${query}) TO ${quoted(file)}
      (FORMAT csv, HEADER false, QUOTE '', DELIMITER E'\\x01', NEW_LINE E'\\r\\n')`;
 
+const memory = process.env.LINEMATE_BENCH_MEMORY;
+const temp = process.env.LINEMATE_BENCH_TEMP || path.dirname(path.resolve(first));
 const instance = await DuckDBInstance.create(":memory:", {
   threads: String(availableParallelism()),
-  temp_directory: path.join(path.dirname(path.resolve(first)), ".duckdb.tmp"),
+  temp_directory: path.join(temp, ".duckdb.tmp"),
+  ...(memory ? { memory_limit: `${memory}B`, preserve_insertion_order: "false" } : {}),
 });
 // Side by side, each on its own connection, as that is faster than one statement after another:
 // the loads of both inputs, then the five results.

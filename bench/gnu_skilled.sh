@@ -8,14 +8,21 @@
 #
 #   gnu_skilled.sh FIRST SECOND [SORT-OPTION...]     e.g. --parallel=1
 #
+# LINEMATE_BENCH_MEMORY=BYTES (a plain number) gives each sort that buffer instead of 40% of the
+# memory; LINEMATE_BENCH_TEMP=DIR puts the temporary folder (sort's runs and the distinct lines
+# that comm reads) in DIR instead of beside the first result. bench/beyond_memory.sh sets both.
+#
 # Lines end at CR, LF or CR LF and the text at its first NUL byte, as for linemate: an input with a
 # CR that does not end a CR LF goes through sed instead of tr, and one with a NUL is cut there.
 set -euo pipefail
 export LC_ALL=C
 first=$1 second=$2
 shift 2
-# The temporary folder lies beside the first result, on the same disk.
-work=$(mktemp -d "$(dirname "$first")/.gnu_skilled.XXXXXX")
+# The temporary folder lies beside the first result, on the same disk, unless told otherwise.
+work=$(mktemp -d "${LINEMATE_BENCH_TEMP:-$(dirname "$first")}/.gnu_skilled.XXXXXX")
+# A plain number is KiB to sort; the suffix b makes it bytes.
+buffer=${LINEMATE_BENCH_MEMORY:+${LINEMATE_BENCH_MEMORY}b}
+buffer=${buffer:-40%}
 trap 'rm -rf "$work"' EXIT
 
 marked() {  # name marker: the marker inserted before the extension
@@ -35,11 +42,11 @@ sorted_lines() {  # text side sort-option...
     text=$work/$side.cut
   fi
   if ! grep -qaF $'\r' "$text"; then
-    sort -S 40% -T "$work" "$@" "$text"
+    sort -S "$buffer" -T "$work" "$@" "$text"
   elif grep -qa $'\r.' "$text"; then
-    sed 's/\r$//; s/\r/\n/g' "$text" | sort -S 40% -T "$work" "$@"
+    sed 's/\r$//; s/\r/\n/g' "$text" | sort -S "$buffer" -T "$work" "$@"
   else
-    tr -d '\r' <"$text" | sort -S 40% -T "$work" "$@"
+    tr -d '\r' <"$text" | sort -S "$buffer" -T "$work" "$@"
   fi
 }
 
