@@ -31,8 +31,8 @@ struct WritersOut {
 void MergeRuns(ComparisonRun& run) {
   RunCursor first;
   RunCursor second;
-  OpenRunCursor(first, run.first.runs, run.first.runs.readBuffer);
-  OpenRunCursor(second, run.second.runs, run.second.runs.readBuffer);
+  OpenRunCursor(first, run.first.runs.files, run.first.runs.readBuffer);
+  OpenRunCursor(second, run.second.runs.files, run.second.runs.readBuffer);
   WritersOut out{run};
   ClassifyLines(first, second, out);
 }

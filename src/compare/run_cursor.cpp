@@ -94,11 +94,11 @@ void SiftDown(RunCursor& cursor) {
 
 }  // namespace
 
-void OpenRunCursor(RunCursor& cursor, const SortedRuns& runs, std::size_t bufferBytes) {
-  cursor.readers.resize(runs.files.size());
-  for (std::size_t i = 0; i < runs.files.size(); ++i) {
+void OpenRunCursor(RunCursor& cursor, std::span<const RunFile> runs, std::size_t bufferBytes) {
+  cursor.readers.resize(runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
     RunReader& reader = cursor.readers[i];
-    reader.run = &runs.files[i];
+    reader.run = &runs[i];
     reader.capacity = std::max<std::size_t>(bufferBytes, 1);
     reader.buffer = std::make_unique_for_overwrite<char[]>(reader.capacity);
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -35,9 +36,9 @@ struct RunCursor {
   bool exhausted = false;    // no current line any more; never cleared
 };
 
-// A cursor over all the runs, each read through a buffer of about bufferBytes. Raises RunFailure
-// when a run cannot be read.
-void OpenRunCursor(RunCursor& cursor, const SortedRuns& runs, std::size_t bufferBytes);
+// A cursor over the runs, each read through a buffer of about bufferBytes. Raises RunFailure when
+// a run cannot be read. The runs must stay where they are while the cursor reads them.
+void OpenRunCursor(RunCursor& cursor, std::span<const RunFile> runs, std::size_t bufferBytes);
 
 // Takes the next line into current, or marks the cursor exhausted.
 void AdvanceLine(RunCursor& cursor);

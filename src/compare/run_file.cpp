@@ -70,9 +70,13 @@ void RaiseTemporaryFailure(const platform::SystemError& error) {
   throw TextFileFailure(FailurePoint::kTemporaryFile, error);
 }
 
+void CreateRunFile(RunFile& run) {
+  if (auto error = platform::CreateTemporaryFile(run.file)) RaiseTemporaryFailure(*error);
+}
+
 void WriteRun(const LineList& sorted, SortedRuns& runs) {
   RunFile& run = runs.files.emplace_back();
-  if (auto error = platform::CreateTemporaryFile(run.file)) RaiseTemporaryFailure(*error);
+  CreateRunFile(run);
   const std::size_t count = sorted.count();
   const std::size_t stretches = (count + kStretchLines - 1) / kStretchLines;
   std::vector<std::uint64_t> offsets(stretches + 1, 0);

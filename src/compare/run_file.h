@@ -12,6 +12,7 @@
 struct RunFile {
   platform::TemporaryFile file;
   std::uint64_t size = 0;  // the bytes written
+  unsigned level = 0;      // 0 for a sorted piece; one more than its sources for combined runs
 };
 
 // The runs of one input, closed (and so removed) when they go.
@@ -31,6 +32,9 @@ struct SortedRuns {
 // Writes a sorted list as a new run of the input's runs, its stretches by all the pool's threads.
 // Raises RunFailure when the temporary file cannot be made or written.
 void WriteRun(const LineList& sorted, SortedRuns& runs);
+
+// Makes a new temporary file for a run, raising RunFailure when it cannot be made.
+void CreateRunFile(RunFile& run);
 
 // The failure of an operation on a temporary file.
 [[noreturn]] void RaiseTemporaryFailure(const platform::SystemError& error);

@@ -7,6 +7,7 @@
 
 #include "base/progress.h"
 #include "base/run_failure.h"
+#include "compare/combine_runs.h"
 #include "compare/read_input.h"
 #include "compare/run_file.h"
 
@@ -60,6 +61,7 @@ std::size_t SortPieceIntoRun(InputSide& side, PieceBuffer& buffer, std::size_t s
   if (list.count() > 0) {
     SortLineList(list, scratch);
     WriteRun(list, side.runs);
+    CombineFullLevels(side.runs);
   }
   buffer.bytes = std::move(list.text);
   list = LineList{};

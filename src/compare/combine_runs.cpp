@@ -1,0 +1,81 @@
+#include "compare/combine_runs.h"
+
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "compare/run_cursor.h"
+
+namespace {
+
+// Each source is read, and the combined run written, through buffers of this size: a combine runs
+// while the piece buffer is held, so it takes little beside it.
+constexpr std::size_t kCombineBuffer = std::size_t{256} << 10;
+
+// Writes bytes to the end of the run through the buffer.
+struct RunAppender {
+  RunFile& run;
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kCombineBuffer);
+  std::size_t used = 0;
+
+  void flush() {
+    if (auto error = platform::WriteTemporaryPiece(run.file, run.size,
+                                                   std::string_view(buffer.get(), used))) {
+      RaiseTemporaryFailure(*error);
+    }
+    run.size += used;
+    used = 0;
+  }
+
+  void append(std::string_view line) {
+    if (kCombineBuffer - used < line.size() + 1) {
+      flush();
+      if (line.size() + 1 > kCombineBuffer) {
+        used = 0;
+        if (auto error = platform::WriteTemporaryPiece(run.file, run.size, line)) {
+          RaiseTemporaryFailure(*error);
+        }
+        run.size += line.size();
+      }
+    }
+    if (line.size() + 1 <= kCombineBuffer) {
+      std::memcpy(buffer.get() + used, line.data(), line.size());
+      used += line.size();
+    }
+    buffer[used++] = '\n';
+  }
+};
+
+// Merges the last count runs, every copy of every line kept, into one run that takes their place.
+void CombineLast(SortedRuns& runs, std::size_t count) {
+  const std::size_t first = runs.files.size() - count;
+  RunFile combined;
+  combined.level = runs.files[first].level + 1;
+  CreateRunFile(combined);
+  {
+    RunCursor cursor;
+    OpenRunCursor(cursor, std::span<const RunFile>(runs.files).subspan(first), kCombineBuffer);
+    RunAppender out{combined};
+    for (AdvanceLine(cursor); !cursor.exhausted; AdvanceLine(cursor)) out.append(cursor.current);
+    out.flush();
+  }
+  for (std::size_t i = first; i < runs.files.size(); ++i) {
+    platform::CloseTemporaryFile(runs.files[i].file);
+  }
+  runs.files.resize(first);
+  runs.files.push_back(combined);
+}
+
+}  // namespace
+
+void CombineFullLevels(SortedRuns& runs) {
+  while (runs.files.size() >= kRunsCombined) {
+    const std::size_t first = runs.files.size() - kRunsCombined;
+    const unsigned level = runs.files.back().level;
+    for (std::size_t i = first; i < runs.files.size(); ++i) {
+      if (runs.files[i].level != level) return;
+    }
+    CombineLast(runs, kRunsCombined);
+  }
+}
