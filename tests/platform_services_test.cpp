@@ -89,8 +89,10 @@ TEST(UsableMemory, StaysUnderTheAddressSpaceLimit) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the limit could not be set; 1: it was not honoured";
 }
 
+class IsTerminalTest : public FreshFolderTest {};
+
 // Each stream in a child, led to a terminal, a file, a pipe or a device that is no terminal.
-TEST(IsTerminal, IsTrueForATerminalAlone) {
+TEST_F(IsTerminalTest, IsTrueForATerminalAlone) {
   enum Target { kTerminal, kFile, kPipe, kNullDevice };
   const struct {
     Target output, error;
