@@ -115,15 +115,15 @@ class TemporaryFileTest : public testing::TestWithParam<Creator> {
 TEST_P(TemporaryFileTest, GivesBackWhatWasWrittenWhereverItWasWritten) {
   TemporaryFile file = Create();
   ASSERT_NE(file.handle, -1);
-  const std::string far(100000, 'z');
-  ASSERT_FALSE(platform::WriteTemporaryPiece(file, 1 << 20, far).has_value());
+  const std::string distant(100000, 'z');
+  ASSERT_FALSE(platform::WriteTemporaryPiece(file, 1 << 20, distant).has_value());
   ASSERT_FALSE(platform::WriteTemporaryPiece(file, 0, "head").has_value());
   ASSERT_FALSE(platform::WriteTemporaryPiece(file, 2, "AD").has_value());
   EXPECT_EQ(ReadBack(file, 0, 4), "heAD");
   EXPECT_EQ(ReadBack(file, 4, 4), std::string(4, '\0'));  // a gap reads as zeros
-  EXPECT_EQ(ReadBack(file, 1 << 20, far.size()), far);
+  EXPECT_EQ(ReadBack(file, 1 << 20, distant.size()), distant);
   // Past the end, what there is.
-  EXPECT_EQ(ReadBack(file, (1 << 20) + far.size() - 3, 10), "zzz");
+  EXPECT_EQ(ReadBack(file, (1 << 20) + distant.size() - 3, 10), "zzz");
   EXPECT_EQ(ReadBack(file, 5 << 20, 10), "");
   platform::CloseTemporaryFile(file);
   EXPECT_EQ(file.handle, -1);

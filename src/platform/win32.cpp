@@ -6,6 +6,7 @@
 
 #include "platform/command_line.h"
 #include "platform/platform.h"
+#include "platform/win32_error.h"
 
 namespace platform {
 namespace {
@@ -14,32 +15,6 @@ bool gLeadBytes[256] = {};
 std::optional<char> gThousandsSeparator;
 char gProgramPath[261];
 std::size_t gProgramPathSize = 0;
-
-// The one place where a Win32 error number becomes the program's error.
-SystemError WindowsError(DWORD number) {
-  SystemError error;
-  error.number = static_cast<std::int64_t>(number);
-  switch (number) {
-    case ERROR_FILE_NOT_FOUND:
-      error.condition = ErrorCondition::kMissingFile;
-      break;
-    case ERROR_PATH_NOT_FOUND:
-      error.condition = ErrorCondition::kMissingDirectory;
-      break;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      error.condition = ErrorCondition::kTooManyOpenFiles;
-      break;
-    case ERROR_ACCESS_DENIED:
-      error.condition = ErrorCondition::kAccessDenied;
-      break;
-    default:
-      error.condition = ErrorCondition::kOther;
-      break;
-  }
-  return error;
-}
-
-SystemError LastError() { return WindowsError(GetLastError()); }
 
 std::optional<SystemError> WriteAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -113,6 +88,7 @@ void StartUp() {
   } else if (separator[0] != '\0') {
     gThousandsSeparator = separator[0];
   }
+  RemoveTemporaryFilesOnInterrupt();
 }
 
 std::size_t AvailableProcessors() {
@@ -181,6 +157,25 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view name) {
 }
 
 namespace {
+
+// The change time where the file system keeps one; the last-write time stands in elsewhere.
+std::optional<FileVersion> VersionOfHandle(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) return std::nullopt;
+  const auto time = [](const FILETIME& at) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(at.dwHighDateTime) << 32) |
+                                     at.dwLowDateTime);
+  };
+  FileVersion version;
+  version.size =
+      (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  version.modified = time(information.ftLastWriteTime);
+  FILE_BASIC_INFO basic;
+  version.changed = GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)
+                        ? static_cast<std::int64_t>(basic.ChangeTime.QuadPart)
+                        : version.modified;
+  return version;
+}
 
 // The volume and the file index name a file whatever path or link leads to it.
 std::optional<FileIdentity> IdentityOfHandle(HANDLE file) {
@@ -255,6 +250,7 @@ std::optional<SystemError> OpenInputFile(std::string_view name, InputFile& file)
   file.handle = reinterpret_cast<std::intptr_t>(handle);
   file.size = static_cast<std::uint64_t>(size.QuadPart);
   file.identity = IdentityOfHandle(handle).value_or(FileIdentity{});
+  file.version = VersionOfHandle(handle).value_or(FileVersion{file.size, 0, 0});
   return std::nullopt;
 }
 
@@ -297,6 +293,13 @@ void CloseInputFile(InputFile& file) {
   file.handle = -1;
 }
 
+std::optional<SystemError> ReadInputVersion(const InputFile& file, FileVersion& version) {
+  const std::optional<FileVersion> now = VersionOfHandle(reinterpret_cast<HANDLE>(file.handle));
+  if (!now) return LastError();
+  version = *now;
+  return std::nullopt;
+}
+
 std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& file) {
   const std::string terminated(name);
   // The sharing mode is what keeps another run from emptying the file while this one writes it.
@@ -333,6 +336,12 @@ std::optional<SystemError> WriteFixedText(ConsoleStream stream, std::string_view
 
 std::optional<SystemError> WritePassedText(ConsoleStream stream, std::string_view bytes) {
   return WriteConsoleBytes(stream, bytes);
+}
+
+// Only a console has a console mode; a file, a pipe and the NUL device have none.
+bool IsTerminal(ConsoleStream stream) {
+  DWORD mode = 0;
+  return GetConsoleMode(StandardHandle(stream), &mode) != 0;
 }
 
 }  // namespace platform

@@ -1,0 +1,142 @@
+// The platform's services beside files: an open input's version, the memory the process may
+// still take, and whether a standard stream is a terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#endif
+
+#include "platform/platform.h"
+#include "support/fresh_folder_test.h"
+
+namespace {
+
+class InputVersionTest : public FreshFolderTest {};
+
+TEST_F(InputVersionTest, IsTheOpenedOnesUntilTheFileChanges) {
+  WriteFile("input.txt", "first\r\n");
+  platform::InputFile file;
+  ASSERT_FALSE(platform::OpenInputFile("input.txt", file).has_value());
+  EXPECT_EQ(file.version.size, 7u);
+  EXPECT_NE(file.version.modified, 0);
+  platform::FileVersion now;
+  ASSERT_FALSE(platform::ReadInputVersion(file, now).has_value());
+  EXPECT_EQ(now, file.version);
+#ifndef _WIN32
+  // Windows keeps writers away from an open input; here they may write, and the version shows it.
+  // The pause lets the clock of the file's times move on from its creation.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::FILE* rewrite = std::fopen("input.txt", "r+b");
+  ASSERT_NE(rewrite, nullptr);
+  std::fputs("FIRST", rewrite);
+  std::fclose(rewrite);
+  ASSERT_FALSE(platform::ReadInputVersion(file, now).has_value());
+  EXPECT_EQ(now.size, 7u);
+  EXPECT_NE(now, file.version) << "a rewrite of the same size";
+  const platform::FileVersion rewritten = now;
+  std::FILE* append = std::fopen("input.txt", "ab");
+  ASSERT_NE(append, nullptr);
+  std::fputs("second\r\n", append);
+  std::fclose(append);
+  ASSERT_FALSE(platform::ReadInputVersion(file, now).has_value());
+  EXPECT_EQ(now.size, 15u);
+  EXPECT_NE(now, rewritten);
+#endif
+  platform::CloseInputFile(file);
+}
+
+TEST(UsableMemory, IsSomething) { EXPECT_GT(platform::UsableMemory(), 0u); }
+
+#ifndef _WIN32
+// The address space in use, as the kernel counts it against the limit.
+std::uint64_t AddressSpaceInUse() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  unsigned long long kib = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmSize: %llu kB", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib * 1024;
+}
+
+// In a child, so that the limit binds no other test.
+TEST(UsableMemory, StaysUnderTheAddressSpaceLimit) {
+  constexpr std::uint64_t kRoom = 256ull << 20;
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const std::uint64_t limit = AddressSpaceInUse() + kRoom;
+    const rlimit bound{static_cast<rlim_t>(limit), RLIM_INFINITY};
+    if (AddressSpaceInUse() == 0 || setrlimit(RLIMIT_AS, &bound) != 0) _exit(2);
+    const std::uint64_t usable = platform::UsableMemory();
+    _exit(usable > 0 && usable <= kRoom ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the limit could not be set; 1: it was not honoured";
+}
+
+class IsTerminalTest : public FreshFolderTest {};
+
+// Each stream in a child, led to a terminal, a file, a pipe or a device that is no terminal.
+TEST_F(IsTerminalTest, IsTrueForATerminalAlone) {
+  enum Target { kTerminal, kFile, kPipe, kNullDevice };
+  const struct {
+    Target output, error;
+    int expected;  // 1: standard output is a terminal, 2: standard error is
+  } kCases[] = {
+      {kTerminal, kTerminal, 3}, {kTerminal, kFile, 1}, {kFile, kTerminal, 2},
+      {kPipe, kTerminal, 2},     {kTerminal, kPipe, 1}, {kNullDevice, kNullDevice, 0},
+  };
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal here";
+  }
+  const std::string terminalName = ptsname(terminal);
+  for (const auto& tried : kCases) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      int pipeEnds[2];
+      if (pipe(pipeEnds) != 0) _exit(9);
+      const auto open = [&](Target target) {
+        switch (target) {
+          case kTerminal:
+            return ::open(terminalName.c_str(), O_RDWR | O_NOCTTY);
+          case kFile:
+            return ::open("stream.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+          case kPipe:
+            return pipeEnds[1];
+          case kNullDevice:
+            return ::open("/dev/null", O_WRONLY);
+        }
+        return -1;
+      };
+      if (dup2(open(tried.output), 1) != 1 || dup2(open(tried.error), 2) != 2) _exit(9);
+      _exit((platform::IsTerminal(platform::ConsoleStream::kOutput) ? 1 : 0) |
+            (platform::IsTerminal(platform::ConsoleStream::kError) ? 2 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), tried.expected)
+        << "output " << tried.output << ", error " << tried.error;
+  }
+  close(terminal);
+}
+#endif
+
+}  // namespace
