@@ -55,7 +55,9 @@ void CombineLast(SortedRuns& runs, std::size_t count) {
   CreateRunFile(combined);
   {
     RunCursor cursor;
-    OpenRunCursor(cursor, std::span<const RunFile>(runs.files).subspan(first), kCombineBuffer);
+    const std::vector<RunStretch> sources =
+        WholeRuns(std::span<const RunFile>(runs.files).subspan(first));
+    OpenRunCursor(cursor, sources, kCombineBuffer);
     RunAppender out{combined};
     for (AdvanceLine(cursor); !cursor.exhausted; AdvanceLine(cursor)) out.append(cursor.current);
     out.flush();

@@ -75,6 +75,7 @@ void LoadIntoRuns(InputSide& first, std::string_view firstName, InputSide& secon
   ReportEmptyInput(second, secondName);
   const std::size_t runs = first.runs.files.size() + second.runs.files.size();
   const std::size_t buffer = runs == 0 ? 0 : plan.mergeMemory / runs;
+  first.runs.mergeMemory = second.runs.mergeMemory = plan.mergeMemory;
   first.runs.readBuffer = second.runs.readBuffer =
       std::clamp(buffer, kSmallestRunBuffer, kLargestRunBuffer);
 }

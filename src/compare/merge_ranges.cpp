@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,15 +10,11 @@
 #include "base/worker_pool.h"
 #include "compare/classify_lines.h"
 #include "compare/line_cursor.h"
+#include "compare/range_hand_over.h"
 #include "compare/result_files.h"
 
-// The steps, from the top:
-//   SplitIntoRanges  cuts both lists at the same values, found by binary search;
-//   WorkOnRanges     takes the ranges in rising order, one at a time a thread, and classifies
-//                    each into a RangeOutput;
-//   HandOver         writes the finished ranges to the result files strictly in order, one
-//                    thread at a time, and lets a thread go ahead only while the ranges held
-//                    waiting for their turn stay few (kRangesAhead a thread).
+// SplitIntoRanges cuts both lists at the same values, found by binary search; the ranges are then
+// classified and written in order by ClassifyRangesInOrder.
 
 namespace {
 
@@ -31,7 +24,6 @@ constexpr std::size_t kRangeLines = 16384;
 // written, beside one a thread being classified, and buffers that grow to at most twice what
 // they hold, all threads' buffers stay within 2 MiB a thread.
 constexpr std::uint64_t kRangeBytes = 512 << 10;
-constexpr std::size_t kRangesAhead = 1;
 
 // The first line of the list that is not lower than the line of entry.
 std::size_t LowerBound(const LineList& list, const LineEntry& entry, std::string_view line) {
@@ -62,103 +54,6 @@ void AddCuts(const LineList& from, const LineList& first, const LineList& second
   }
 }
 
-// What one range gives each result file, and its counts.
-struct RangeOutput {
-  std::array<std::string, kResultFiles.size()> bytes;
-  std::array<std::int64_t, kResultFiles.size()> counts{};
-
-  void put(std::size_t row, const LineCursor& cursor) {
-    const std::string_view line = cursor.current;
-    std::string& to = bytes[row];
-    to.append(line.data(), line.size());
-    to.append("\r\n", 2);
-    ++counts[row];
-  }
-};
-
-struct RangeSchedule {
-  RangeSchedule(const std::vector<MergeRange>& all, std::size_t waiting)
-      : ranges(all), ahead(waiting), finished(all.size()) {}
-
-  const std::vector<MergeRange>& ranges;
-  std::size_t ahead;  // ranges that may wait for their turn to be written
-  std::mutex lock;
-  std::condition_variable moved;  // a range was written, or the merge failed
-  std::size_t nextRange = 0;      // the next range to classify
-  std::size_t nextToWrite = 0;
-  bool writing = false;  // a thread is writing; stays set when its write fails
-  bool failed = false;
-  std::vector<std::optional<RangeOutput>> finished;
-};
-
-// Marks the merge failed when a thread leaves its work by a failure, so that the others stop
-// and nothing more is written; the failure itself travels on through the pool.
-struct FailureMark {
-  RangeSchedule& schedule;
-  bool done = false;
-  ~FailureMark() {
-    if (done) return;
-    {
-      std::lock_guard<std::mutex> guard(schedule.lock);
-      schedule.failed = true;
-    }
-    schedule.moved.notify_all();
-  }
-};
-
-void WriteRange(ComparisonRun& run, const RangeOutput& output) {
-  for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
-    kResultFiles[row].writer(run).writeBytes(output.bytes[row]);
-    kResultFiles[row].count(run) += output.counts[row];
-  }
-}
-
-// Keeps the range's output, and writes every range whose turn has come, unless another thread
-// is writing already: that one writes it.
-void HandOver(ComparisonRun& run, RangeSchedule& schedule, std::size_t index,
-              RangeOutput&& output) {
-  std::unique_lock<std::mutex> held(schedule.lock);
-  if (schedule.failed) return;
-  schedule.finished[index] = std::move(output);
-  if (schedule.writing) return;
-  schedule.writing = true;
-  while (!schedule.failed && schedule.nextToWrite < schedule.finished.size() &&
-         schedule.finished[schedule.nextToWrite]) {
-    const RangeOutput ready = std::move(*schedule.finished[schedule.nextToWrite]);
-    schedule.finished[schedule.nextToWrite].reset();
-    held.unlock();
-    WriteRange(run, ready);
-    held.lock();
-    ++schedule.nextToWrite;
-    schedule.moved.notify_all();
-  }
-  schedule.writing = false;
-}
-
-void WorkOnRanges(ComparisonRun& run, RangeSchedule& schedule) {
-  FailureMark mark{schedule};
-  const std::size_t count = schedule.ranges.size();
-  while (true) {
-    std::size_t index = 0;
-    {
-      std::unique_lock<std::mutex> held(schedule.lock);
-      schedule.moved.wait(held, [&schedule, count] {
-        return schedule.failed || schedule.nextRange >= count ||
-               schedule.nextRange < schedule.nextToWrite + schedule.ahead;
-      });
-      if (schedule.failed || schedule.nextRange >= count) break;
-      index = schedule.nextRange++;
-    }
-    const MergeRange& range = schedule.ranges[index];
-    LineCursor first = CursorOver(run.first.lines, range.firstBegin, range.firstEnd);
-    LineCursor second = CursorOver(run.second.lines, range.secondBegin, range.secondEnd);
-    RangeOutput output;
-    ClassifyLines(first, second, output);
-    HandOver(run, schedule, index, std::move(output));
-  }
-  mark.done = true;
-}
-
 }  // namespace
 
 std::vector<MergeRange> SplitIntoRanges(const LineList& first, const LineList& second,
@@ -184,11 +79,11 @@ std::vector<MergeRange> SplitIntoRanges(const LineList& first, const LineList& s
 }
 
 void MergeRanges(ComparisonRun& run, const std::vector<MergeRange>& ranges) {
-  const std::size_t threads = ThreadCount();
-  RangeSchedule schedule(ranges, kRangesAhead * threads);
-  TaskGroup group;
-  for (std::size_t i = 0; i < threads; ++i) {
-    RunTask(group, [&run, &schedule] { WorkOnRanges(run, schedule); });
-  }
-  WaitFor(group);
+  ClassifyRangesInOrder(
+      run, ranges.size(), 2 * kRangeBytes, [&run, &ranges](std::size_t index, RangeOutput& output) {
+        const MergeRange& range = ranges[index];
+        LineCursor first = CursorOver(run.first.lines, range.firstBegin, range.firstEnd);
+        LineCursor second = CursorOver(run.second.lines, range.secondBegin, range.secondEnd);
+        ClassifyLines(first, second, output);
+      });
 }

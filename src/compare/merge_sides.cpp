@@ -8,6 +8,7 @@
 #include "compare/classify_lines.h"
 #include "compare/line_cursor.h"
 #include "compare/merge_ranges.h"
+#include "compare/merge_run_ranges.h"
 #include "compare/result_files.h"
 #include "compare/run_cursor.h"
 
@@ -27,29 +28,6 @@ struct WritersOut {
   }
 };
 
-// Both inputs' runs merged into one rising sequence each, and the two classified in one walk.
-void MergeRuns(ComparisonRun& run) {
-  RunCursor first;
-  RunCursor second;
-  OpenRunCursor(first, run.first.runs.files, run.first.runs.readBuffer);
-  OpenRunCursor(second, run.second.runs.files, run.second.runs.readBuffer);
-  WritersOut out{run};
-  ClassifyLines(first, second, out);
-}
-
-void MergeLists(ComparisonRun& run) {
-  const std::vector<MergeRange> ranges =
-      SplitIntoRanges(run.first.lines, run.second.lines, ThreadCount());
-  if (ranges.size() > 1) {
-    MergeRanges(run, ranges);
-    return;
-  }
-  LineCursor first = CursorOver(run.first.lines, 0, run.first.lines.count());
-  LineCursor second = CursorOver(run.second.lines, 0, run.second.lines.count());
-  WritersOut out{run};
-  ClassifyLines(first, second, out);
-}
-
 // Each result file's writer is held and only then emptied; see MergeSides.
 void OpenResultFiles(ComparisonRun& run, std::string_view firstArgument,
                      std::string_view secondArgument) {
@@ -66,15 +44,58 @@ void OpenResultFiles(ComparisonRun& run, std::string_view firstArgument,
   for (const ResultFile& file : kResultFiles) file.writer(run).empty();
 }
 
+// Both inputs' runs merged into one rising sequence each, and the two classified in one walk.
+// The cursors and their buffers are made before any result file is touched.
+void MergeRuns(ComparisonRun& run, std::string_view firstArgument,
+               std::string_view secondArgument) {
+  const std::vector<RunStretch> firstRuns = WholeRuns(run.first.runs.files);
+  const std::vector<RunStretch> secondRuns = WholeRuns(run.second.runs.files);
+  RunCursor first;
+  RunCursor second;
+  OpenRunCursor(first, firstRuns, run.first.runs.readBuffer);
+  OpenRunCursor(second, secondRuns, run.second.runs.readBuffer);
+  OpenResultFiles(run, firstArgument, secondArgument);
+  BeginProgress(ProgressPhase::kMerging, run.first.runs.size() + run.second.runs.size());
+  WritersOut out{run};
+  ClassifyLines(first, second, out);
+}
+
+// The same with every thread, the ranges cut before any result file is touched.
+void MergeRunsInRanges(ComparisonRun& run, std::string_view firstArgument,
+                       std::string_view secondArgument) {
+  const RunRanges ranges = CutRunRanges(run, run.first.runs.mergeMemory);
+  OpenResultFiles(run, firstArgument, secondArgument);
+  BeginProgress(ProgressPhase::kMerging, run.first.runs.size() + run.second.runs.size());
+  MergeRunRanges(run, ranges);
+}
+
+void MergeLists(ComparisonRun& run) {
+  const std::vector<MergeRange> ranges =
+      SplitIntoRanges(run.first.lines, run.second.lines, ThreadCount());
+  if (ranges.size() > 1) {
+    MergeRanges(run, ranges);
+    return;
+  }
+  LineCursor first = CursorOver(run.first.lines, 0, run.first.lines.count());
+  LineCursor second = CursorOver(run.second.lines, 0, run.second.lines.count());
+  WritersOut out{run};
+  ClassifyLines(first, second, out);
+}
+
 }  // namespace
 
 void MergeSides(ComparisonRun& run, std::string_view firstArgument,
                 std::string_view secondArgument) {
-  OpenResultFiles(run, firstArgument, secondArgument);
   if (run.first.onDisk || run.second.onDisk) {
-    BeginProgress(ProgressPhase::kMerging, run.first.runs.size() + run.second.runs.size());
-    MergeRuns(run);
+    if (MergesRunsInRanges(run.first.runs.mergeMemory)) {
+      MergeRunsInRanges(run, firstArgument, secondArgument);
+    } else {
+      MergeRuns(run, firstArgument, secondArgument);
+    }
+    RemoveRuns(run.first.runs);
+    RemoveRuns(run.second.runs);
   } else {
+    OpenResultFiles(run, firstArgument, secondArgument);
     MergeLists(run);
   }
   for (const ResultFile& file : kResultFiles) file.writer(run).close();

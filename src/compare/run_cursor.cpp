@@ -37,7 +37,7 @@ void RefillReader(RunReader& reader) {
   }
   reader.next -= kept;
   reader.filled = bytes;
-  const std::uint64_t left = reader.run->size - reader.offset;
+  const std::uint64_t left = reader.end - reader.offset;
   const std::size_t room = reader.capacity - reader.filled;
   const std::size_t want = left < room ? static_cast<std::size_t>(left) : room;
   std::size_t got = 0;
@@ -65,7 +65,7 @@ void AdvanceReader(RunReader& reader) {
       reader.next += reader.line.size() + 1;
       return;
     }
-    if (reader.offset == reader.run->size) {
+    if (reader.offset == reader.end) {
       reader.exhausted = true;
       return;
     }
@@ -94,11 +94,20 @@ void SiftDown(RunCursor& cursor) {
 
 }  // namespace
 
-void OpenRunCursor(RunCursor& cursor, std::span<const RunFile> runs, std::size_t bufferBytes) {
-  cursor.readers.resize(runs.size());
-  for (std::size_t i = 0; i < runs.size(); ++i) {
+std::vector<RunStretch> WholeRuns(std::span<const RunFile> runs) {
+  std::vector<RunStretch> stretches;
+  for (const RunFile& run : runs) stretches.push_back({&run, 0, run.size});
+  return stretches;
+}
+
+void OpenRunCursor(RunCursor& cursor, std::span<const RunStretch> stretches,
+                   std::size_t bufferBytes) {
+  cursor.readers.resize(stretches.size());
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
     RunReader& reader = cursor.readers[i];
-    reader.run = &runs[i];
+    reader.run = stretches[i].run;
+    reader.offset = stretches[i].begin;
+    reader.end = stretches[i].end;
     reader.capacity = std::max<std::size_t>(bufferBytes, 1);
     reader.buffer = std::make_unique_for_overwrite<char[]>(reader.capacity);
   }

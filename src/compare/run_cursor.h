@@ -13,11 +13,19 @@
 #include "compare/line_entry.h"
 #include "compare/run_file.h"
 
+// A stretch of a run: the bytes [begin, end), which begin and end at line starts.
+struct RunStretch {
+  const RunFile* run = nullptr;
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+
 // One run as it is read: its lines are taken one at a time from a buffer that is refilled from
 // the file. The line taken before the current one stays readable until the next is taken.
 struct RunReader {
   const RunFile* run = nullptr;
   std::uint64_t offset = 0;  // the next byte of the file to read
+  std::uint64_t end = 0;     // where its stretch ends
   std::unique_ptr<char[]> buffer;
   std::size_t capacity = 0;
   std::size_t next = 0;     // where the next line begins in the buffer
@@ -36,9 +44,14 @@ struct RunCursor {
   bool exhausted = false;    // no current line any more; never cleared
 };
 
-// A cursor over the runs, each read through a buffer of about bufferBytes. Raises RunFailure when
-// a run cannot be read. The runs must stay where they are while the cursor reads them.
-void OpenRunCursor(RunCursor& cursor, std::span<const RunFile> runs, std::size_t bufferBytes);
+// A cursor over the stretches of runs, each read through a buffer of about bufferBytes. Raises
+// RunFailure when a run cannot be read. The runs must stay where they are while the cursor reads
+// them.
+void OpenRunCursor(RunCursor& cursor, std::span<const RunStretch> stretches,
+                   std::size_t bufferBytes);
+
+// The whole of each run.
+std::vector<RunStretch> WholeRuns(std::span<const RunFile> runs);
 
 // Takes the next line into current, or marks the cursor exhausted.
 void AdvanceLine(RunCursor& cursor);

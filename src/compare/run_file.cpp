@@ -70,6 +70,13 @@ void RaiseTemporaryFailure(const platform::SystemError& error) {
   throw TextFileFailure(FailurePoint::kTemporaryFile, error);
 }
 
+void RemoveRuns(SortedRuns& runs) {
+  ForEachPiece(runs.files.size(), 1, [&runs](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) platform::CloseTemporaryFile(runs.files[i].file);
+  });
+  runs.files.clear();
+}
+
 void CreateRunFile(RunFile& run) {
   if (auto error = platform::CreateTemporaryFile(run.file)) RaiseTemporaryFailure(*error);
 }

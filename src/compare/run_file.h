@@ -18,8 +18,9 @@ struct RunFile {
 // The runs of one input, closed (and so removed) when they go.
 struct SortedRuns {
   std::vector<RunFile> files;
-  std::uint64_t lineCount = 0;  // over all runs
-  std::size_t readBuffer = 0;   // the bytes each run is read back through
+  std::uint64_t lineCount = 0;    // over all runs
+  std::size_t readBuffer = 0;     // the bytes each run is read back through by one merge
+  std::uint64_t mergeMemory = 0;  // the memory the merge of the runs may take
 
   SortedRuns() = default;
   SortedRuns(const SortedRuns&) = delete;
@@ -32,6 +33,10 @@ struct SortedRuns {
 // Writes a sorted list as a new run of the input's runs, its stretches by all the pool's threads.
 // Raises RunFailure when the temporary file cannot be made or written.
 void WriteRun(const LineList& sorted, SortedRuns& runs);
+
+// Closes and so removes every run, all at once with the pool's threads: removing a run waits for
+// the system to let go of its pages, which a large run may have on their way to the disk.
+void RemoveRuns(SortedRuns& runs);
 
 // Makes a new temporary file for a run, raising RunFailure when it cannot be made.
 void CreateRunFile(RunFile& run);

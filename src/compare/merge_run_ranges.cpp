@@ -1,0 +1,201 @@
+#include "compare/merge_run_ranges.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/worker_pool.h"
+#include "compare/classify_lines.h"
+#include "compare/line_entry.h"
+#include "compare/range_hand_over.h"
+#include "compare/run_cursor.h"
+
+// The steps: SampleLines reads lines at evenly spaced places of every run; ChooseCuts keeps an
+// evenly spaced share of them as the values to cut at; FindCuts finds, in every run, where the
+// first line not lower than each cut value begins (LowerBoundInRun); the ranges between are then
+// classified by all threads and handed over in order.
+
+namespace {
+
+// Ranges are cut for no more than this many bytes of runs, so that a range's buffers stay small,
+// and for no fewer than this, so that the binary searches stay a small part of the work.
+constexpr std::uint64_t kLargestRange = std::uint64_t{64} << 20;
+constexpr std::uint64_t kSmallestRange = std::uint64_t{1} << 20;
+// Samples taken for each range, so that the cuts come out about even.
+constexpr std::size_t kSamplesPerRange = 4;
+// Lines are looked up in runs through reads of this size.
+constexpr std::size_t kProbeBytes = 4096;
+constexpr std::size_t kSmallestReadBuffer = 4096;
+constexpr std::size_t kLargestReadBuffer = std::size_t{1} << 20;
+// Below this much memory a thread, the ranges' buffers would be too small to pay: one thread
+// merges, through buffers allocated before any result file is touched.
+constexpr std::uint64_t kSmallestThreadShare = std::uint64_t{16} << 20;
+
+// Reads size bytes of the run from the offset, or up to its end.
+std::size_t ReadRun(const RunFile& run, std::uint64_t offset, char* bytes, std::size_t size) {
+  const std::uint64_t left = run.size > offset ? run.size - offset : 0;
+  const std::size_t want = left < size ? static_cast<std::size_t>(left) : size;
+  std::size_t got = 0;
+  if (auto error =
+          platform::ReadTemporaryPiece(run.file, offset, std::span<char>(bytes, want), got)) {
+    RaiseTemporaryFailure(*error);
+  }
+  return got;
+}
+
+// Where the first line that begins at or after the offset begins; the run's size if none does.
+std::uint64_t LineStartFrom(const RunFile& run, std::uint64_t offset) {
+  if (offset == 0) return 0;
+  char block[kProbeBytes];
+  for (std::uint64_t at = offset - 1; at < run.size;) {
+    const std::size_t got = ReadRun(run, at, block, sizeof block);
+    if (got == 0) break;
+    if (const void* end = std::memchr(block, '\n', got)) {
+      return at + static_cast<std::size_t>(static_cast<const char*>(end) - block) + 1;
+    }
+    at += got;
+  }
+  return run.size;
+}
+
+// The line that begins at the offset, a line start before the run's end.
+std::string LineAt(const RunFile& run, std::uint64_t offset) {
+  std::string line;
+  char block[kProbeBytes];
+  for (std::uint64_t at = offset; at < run.size;) {
+    const std::size_t got = ReadRun(run, at, block, sizeof block);
+    if (got == 0) break;
+    if (const void* end = std::memchr(block, '\n', got)) {
+      line.append(block, static_cast<std::size_t>(static_cast<const char*>(end) - block));
+      return line;
+    }
+    line.append(block, got);
+    at += got;
+  }
+  return line;
+}
+
+// The first line start in [low, high] whose line is not lower than the value; high where none.
+// low and high are line starts (or the run's end).
+std::uint64_t LowerBoundInRun(const RunFile& run, std::string_view value, std::uint64_t low,
+                              std::uint64_t high) {
+  while (low < high) {
+    std::uint64_t start = LineStartFrom(run, low + (high - low) / 2);
+    // No line begins in the upper half: the lower half's first line decides the step.
+    if (start >= high) start = low;
+    const std::string line = LineAt(run, start);
+    if (CompareLines(line, value) < 0) {
+      low = start + line.size() + 1;
+    } else if (start == low) {
+      return low;
+    } else {
+      high = start;
+    }
+  }
+  return low;
+}
+
+// All runs of both inputs, the first input's first.
+std::vector<const RunFile*> AllRuns(const ComparisonRun& run) {
+  std::vector<const RunFile*> runs;
+  for (const RunFile& file : run.first.runs.files) runs.push_back(&file);
+  for (const RunFile& file : run.second.runs.files) runs.push_back(&file);
+  return runs;
+}
+
+// About samplesPerByte * size lines of each run, at evenly spaced places.
+std::vector<std::string> SampleLines(const std::vector<const RunFile*>& runs,
+                                     double samplesPerByte) {
+  std::vector<std::vector<std::string>> samples(runs.size());
+  ForEachPiece(runs.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t r = begin; r < end; ++r) {
+      const RunFile& file = *runs[r];
+      const auto count = static_cast<std::size_t>(samplesPerByte * static_cast<double>(file.size));
+      for (std::size_t i = 1; i <= count; ++i) {
+        const std::uint64_t start = LineStartFrom(file, file.size * i / (count + 1));
+        if (start < file.size) samples[r].push_back(LineAt(file, start));
+      }
+    }
+  });
+  std::vector<std::string> all;
+  for (std::vector<std::string>& some : samples) {
+    for (std::string& line : some) all.push_back(std::move(line));
+  }
+  return all;
+}
+
+// Up to ranges - 1 distinct values, evenly spaced among the samples, in rising order.
+std::vector<std::string> ChooseCuts(std::vector<std::string> samples, std::size_t ranges) {
+  std::sort(samples.begin(), samples.end(),
+            [](const std::string& a, const std::string& b) { return CompareLines(a, b) < 0; });
+  std::vector<std::string> cuts;
+  if (samples.empty()) return cuts;
+  for (std::size_t i = 1; i < ranges; ++i) {
+    std::string& value = samples[samples.size() * i / ranges];
+    if (cuts.empty() || CompareLines(cuts.back(), value) < 0) cuts.push_back(std::move(value));
+  }
+  return cuts;
+}
+
+}  // namespace
+
+bool MergesRunsInRanges(std::uint64_t memory) {
+  return ThreadCount() > 1 && memory / ThreadCount() >= kSmallestThreadShare;
+}
+
+RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory) {
+  RunRanges ranges;
+  ranges.runs = AllRuns(run);
+  ranges.firstRuns = run.first.runs.files.size();
+  const std::vector<const RunFile*>& runs = ranges.runs;
+  std::uint64_t total = 0;
+  for (const RunFile* file : runs) total += file->size;
+  const std::size_t threads = ThreadCount();
+  // Every range a thread works on or holds waiting has its read buffers and its output, which
+  // grows to at most twice what it holds: a third of its share of the memory each.
+  const std::uint64_t share = memory / (threads * (kRangesAhead + 1));
+  const std::uint64_t rangeBytes = std::clamp(share / 3, kSmallestRange, kLargestRange);
+  ranges.rangeLimit = static_cast<std::size_t>(rangeBytes);
+  ranges.readBuffer = std::clamp<std::size_t>(
+      static_cast<std::size_t>(share / 3 / std::max<std::size_t>(runs.size(), 1)),
+      kSmallestReadBuffer, kLargestReadBuffer);
+  const std::size_t wanted =
+      static_cast<std::size_t>(std::max<std::uint64_t>(total / rangeBytes, 4 * threads));
+  const std::vector<std::string> cuts =
+      ChooseCuts(SampleLines(runs, static_cast<double>(kSamplesPerRange * wanted) /
+                                       static_cast<double>(std::max<std::uint64_t>(total, 1))),
+                 wanted);
+  ranges.bounds.resize(runs.size());
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    ranges.bounds[r].assign(cuts.size() + 2, 0);
+    ranges.bounds[r].back() = runs[r]->size;
+  }
+  ForEachPiece(runs.size() * cuts.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t r = i / cuts.size();
+      const std::size_t k = i % cuts.size();
+      ranges.bounds[r][k + 1] = LowerBoundInRun(*runs[r], cuts[k], 0, runs[r]->size);
+    }
+  });
+  return ranges;
+}
+
+void MergeRunRanges(ComparisonRun& run, const RunRanges& ranges) {
+  const std::size_t count = ranges.bounds.empty() ? 1 : ranges.bounds.front().size() - 1;
+  ClassifyRangesInOrder(run, count, ranges.rangeLimit, [&](std::size_t k, RangeOutput& output) {
+    std::vector<RunStretch> first;
+    std::vector<RunStretch> second;
+    for (std::size_t r = 0; r < ranges.runs.size(); ++r) {
+      const std::vector<std::uint64_t>& bounds = ranges.bounds[r];
+      if (bounds[k] == bounds[k + 1]) continue;
+      (r < ranges.firstRuns ? first : second).push_back({ranges.runs[r], bounds[k], bounds[k + 1]});
+    }
+    RunCursor firstCursor;
+    RunCursor secondCursor;
+    OpenRunCursor(firstCursor, first, ranges.readBuffer);
+    OpenRunCursor(secondCursor, second, ranges.readBuffer);
+    ClassifyLines(firstCursor, secondCursor, output);
+  });
+}
