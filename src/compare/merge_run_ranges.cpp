@@ -31,7 +31,7 @@ constexpr std::size_t kSmallestReadBuffer = 4096;
 constexpr std::size_t kLargestReadBuffer = std::size_t{1} << 20;
 // Below this much memory a thread, the ranges' buffers would be too small to pay: one thread
 // merges, through buffers allocated before any result file is touched.
-constexpr std::uint64_t kSmallestThreadShare = std::uint64_t{16} << 20;
+constexpr std::uint64_t kSmallestThreadShare = std::uint64_t{4} << 20;
 
 // Reads size bytes of the run from the offset, or up to its end.
 std::size_t ReadRun(const RunFile& run, std::uint64_t offset, char* bytes, std::size_t size) {
