@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/progress.h"
 #include "base/run_failure.h"
 #include "base/texts.h"
 #include "base/worker_pool.h"
@@ -65,6 +66,7 @@ InputText ReadInputText(std::string_view name) {
   const auto size = static_cast<std::size_t>(file.size);
   text.bytes = std::make_unique_for_overwrite<char[]>(size);
   platform::AskForLargePages(text.bytes.get(), size);
+  BeginProgress(ProgressPhase::kReading, size);
   const std::size_t pieces = (size + kReadPiece - 1) / kReadPiece;
   std::vector<PieceRead> reads(pieces);
   ForEachPiece(pieces, 1, [&](std::size_t begin, std::size_t end) {
@@ -73,6 +75,7 @@ InputText ReadInputText(std::string_view name) {
       const std::size_t length = std::min(kReadPiece, size - offset);
       reads[i].error = platform::ReadInputPiece(
           file, offset, std::span<char>(text.bytes.get() + offset, length), reads[i].got);
+      AddProgress(reads[i].got);
       // The text ends at or before this piece: no later piece of it counts.
       if (reads[i].error || reads[i].got < length) return;
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/progress.h"
 #include "base/worker_pool.h"
 #include "compare/classify_lines.h"
 #include "compare/line_cursor.h"
@@ -125,8 +126,11 @@ void HandOver(ComparisonRun& run, RangeSchedule& schedule, std::size_t index,
          schedule.finished[schedule.nextToWrite]) {
     const RangeOutput ready = std::move(*schedule.finished[schedule.nextToWrite]);
     schedule.finished[schedule.nextToWrite].reset();
+    const MergeRange& range = schedule.ranges[schedule.nextToWrite];
     held.unlock();
     WriteRange(run, ready);
+    AddProgress(MergedInputBytes(
+        run, (range.firstEnd - range.firstBegin) + (range.secondEnd - range.secondBegin)));
     held.lock();
     ++schedule.nextToWrite;
     schedule.moved.notify_all();
@@ -180,6 +184,14 @@ std::vector<MergeRange> SplitIntoRanges(const LineList& first, const LineList& s
     ranges.push_back({cuts[i - 1].first, cuts[i].first, cuts[i - 1].second, cuts[i].second});
   }
   return ranges;
+}
+
+std::uint64_t MergedInputBytes(const ComparisonRun& run, std::uint64_t lines) {
+  const std::uint64_t allLines = run.first.lines.count() + run.second.lines.count();
+  if (allLines == 0) return 0;
+  const std::uint64_t allBytes = run.first.lines.textSize + run.second.lines.textSize;
+  return static_cast<std::uint64_t>(static_cast<double>(lines) * static_cast<double>(allBytes) /
+                                    static_cast<double>(allLines));
 }
 
 void MergeRanges(ComparisonRun& run, const std::vector<MergeRange>& ranges) {

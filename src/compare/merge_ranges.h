@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "compare/comparison_run.h"
@@ -24,3 +25,6 @@ std::vector<MergeRange> SplitIntoRanges(const LineList& first, const LineList& s
 // Classifies the ranges with the pool's threads and writes their lines to the run's result
 // files, which are open; adds up the counts.
 void MergeRanges(ComparisonRun& run, const std::vector<MergeRange>& ranges);
+
+// About the bytes of both inputs that this many of their lines take, for the progress line.
+std::uint64_t MergedInputBytes(const ComparisonRun& run, std::uint64_t lines);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "base/progress.h"
 #include "base/worker_pool.h"
 #include "compare/classify_lines.h"
 #include "compare/line_cursor.h"
@@ -11,13 +12,23 @@
 
 namespace {
 
+// The input lines between two reports to the progress line.
+constexpr std::uint64_t kProgressLines = 65536;
+
 // Lines straight into the result files, in the order of the merge.
 struct WritersOut {
   ComparisonRun& run;
+  std::uint64_t unreportedLines = 0;
 
   void put(std::size_t row, const LineEntry& entry, std::string_view line) {
     WriteEntryLine(kResultFiles[row].writer(run), entry, line);
     ++kResultFiles[row].count(run);
+    // A shared value stands for a line of each input.
+    unreportedLines += row == kSameValues ? 2 : 1;
+    if (unreportedLines >= kProgressLines) {
+      AddProgress(MergedInputBytes(run, unreportedLines));
+      unreportedLines = 0;
+    }
   }
 };
 
@@ -42,6 +53,7 @@ void OpenResultFiles(ComparisonRun& run, std::string_view firstArgument,
 void MergeSides(ComparisonRun& run, std::string_view firstArgument,
                 std::string_view secondArgument) {
   OpenResultFiles(run, firstArgument, secondArgument);
+  BeginProgress(ProgressPhase::kMerging, run.first.lines.textSize + run.second.lines.textSize);
   const std::vector<MergeRange> ranges =
       SplitIntoRanges(run.first.lines, run.second.lines, ThreadCount());
   if (ranges.size() > 1) {
