@@ -1,4 +1,5 @@
-// Checked writes to standard output; a failed write raises RunFailure.
+// Checked writes to standard output; a failed write raises RunFailure. The progress line is
+// erased first, so that no text lands in the middle of it.
 #pragma once
 
 #include <string_view>

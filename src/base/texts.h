@@ -76,6 +76,16 @@ inline constexpr std::string_view kOutOfMemoryText =
 inline constexpr std::string_view kTimeStampText =
     "\x93\xFA\x95t\x82\xC9\x95\xCF\x8A\xB7\x82\xC5\x82\xAB\x82\xC8\x82\xA2\x92l\x82\xAA\x93n\x82"
     "\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD";
+// "読み込み": progress line: reading an input
+inline constexpr std::string_view kProgressReadingText = "\x93\xC7\x82\xDD\x8D\x9E\x82\xDD";
+// "並べ替え": progress line: sorting the lines
+inline constexpr std::string_view kProgressSortingText = "\x95\xC0\x82\xD7\x91\xD6\x82\xA6";
+// "一時ファイル書き出し": progress line: writing sorted runs to temporary files
+inline constexpr std::string_view kProgressWritingRunsText =
+    "\x88\xEA\x8E\x9E\x83t\x83@\x83"
+    "C\x83\x8B\x8F\x91\x82\xAB\x8Fo\x82\xB5";
+// "照合": progress line: merging into the result files
+inline constexpr std::string_view kProgressMergingText = "\x8F\xC6\x8D\x87";
 // "。": the double-byte full stop
 inline constexpr std::string_view kIdeographicFullStop =
     "\x81"

@@ -62,7 +62,11 @@ void LoadInMemory(InputSide& first, std::string_view firstName, InputSide& secon
     throw;
   }
   WaitFor(firstSort);
-  if (!ReportEmptyInput(second, secondName)) SortLineList(second.lines, scratch);
+  if (!ReportEmptyInput(second, secondName)) {
+    BeginProgress(ProgressPhase::kSorting, second.lines.textSize);
+    SortLineList(second.lines, scratch);
+    AddProgress(second.lines.textSize);
+  }
 }
 
 // Each input in pieces, sorted into runs; the runs are read back through buffers that share the
@@ -88,6 +92,8 @@ void LoadSortedInputs(InputSide& first, std::string_view firstName, InputSide& s
   const std::uint64_t secondSize = platform::FindFileSize(secondName).value_or(0);
   BeginProgress(ProgressPhase::kReading, firstSize + secondSize);
   const LoadPlan plan = PlanLoad(firstName, firstSize, secondName, secondSize, MemoryBudget());
+  // Reading, sorting and writing runs go piece by piece; the bytes read show how far they are.
+  if (!plan.inMemory) BeginProgress(ProgressPhase::kWritingRuns, firstSize + secondSize);
   if (plan.inMemory) {
     LoadInMemory(first, firstName, second, secondName, scratch);
   } else {

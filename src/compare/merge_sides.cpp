@@ -14,13 +14,23 @@
 
 namespace {
 
+// The bytes written between two reports to the progress line.
+constexpr std::uint64_t kProgressBytes = std::uint64_t{1} << 20;
+
 // Lines straight into the result files, in the order of the merge.
 struct WritersOut {
   ComparisonRun& run;
 
+  std::uint64_t unreportedBytes = 0;
+
   void put(std::size_t row, const LineCursor& cursor) {
     WriteEntryLine(kResultFiles[row].writer(run), CurrentEntry(cursor), cursor.current);
     ++kResultFiles[row].count(run);
+    unreportedBytes += cursor.current.size() + 2;
+    if (unreportedBytes >= kProgressBytes) {
+      AddProgress(unreportedBytes);
+      unreportedBytes = 0;
+    }
   }
   void put(std::size_t row, const RunCursor& cursor) {
     kResultFiles[row].writer(run).writeLine(cursor.current);
@@ -69,7 +79,9 @@ void MergeRunsInRanges(ComparisonRun& run, std::string_view firstArgument,
   MergeRunRanges(run, ranges);
 }
 
+// The bytes written stand for the bytes of the inputs merged, as the shared lines go out once.
 void MergeLists(ComparisonRun& run) {
+  BeginProgress(ProgressPhase::kMerging, run.first.lines.textSize + run.second.lines.textSize);
   const std::vector<MergeRange> ranges =
       SplitIntoRanges(run.first.lines, run.second.lines, ThreadCount());
   if (ranges.size() > 1) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/progress.h"
 #include "base/worker_pool.h"
 
 namespace {
@@ -59,6 +60,8 @@ void WriteRange(ComparisonRun& run, const RangeOutput& output) {
     kResultFiles[row].writer(run).writeBytes(output.bytes[row]);
     kResultFiles[row].count(run) += output.counts[row];
   }
+  // The merge of lists in memory counts its progress by the bytes written.
+  if (!(run.first.onDisk || run.second.onDisk)) AddProgress(output.held);
 }
 
 // Writes the rows that the output holds and empties it, keeping its memory for what follows.

@@ -5,6 +5,7 @@
 
 #include "base/console.h"
 #include "base/file_names.h"
+#include "base/progress.h"
 #include "base/texts.h"
 #include "platform/platform.h"
 
@@ -35,6 +36,7 @@ void WritePassed(std::string_view bytes) {
 }  // namespace
 
 void ReportFailure(const RunFailure& failure) {
+  EndProgress();
   char position[9];
   std::snprintf(position, sizeof position, "%08X", static_cast<unsigned>(failure.point));
 

@@ -301,6 +301,7 @@ std::optional<char> ThousandsSeparator() { return gThousandsSeparator; }
 
 // Faulting a fresh array in 4 KiB pages costs as much as filling it, and walking it in sorted
 // order misses the address cache at every line; in 2 MiB pages both all but vanish.
+
 void AskForLargePages(void* bytes, std::size_t size) {
   constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
   const auto start = reinterpret_cast<std::uintptr_t>(bytes);

@@ -1,0 +1,358 @@
+// The progress line: on a terminal's standard error, a run shows what it does once the delay
+// (LINEMATE_PROGRESS_DELAY_MS, here 0) has passed, redrawn in place with "\r" and erased before
+// anything else is printed. Into a file or a pipe nothing is written, and the results and the
+// summary are the same either way.
+#include <cstdio>
+#include <string>
+
+#include "support/comparison_model.h"
+#include "support/program_test.h"
+
+namespace {
+
+// Inputs of lines of 13 bytes, with repeats and lines that both share.
+std::string InputLines(unsigned seed, std::size_t count) {
+  std::string text;
+  unsigned value = seed;
+  char line[32];
+  for (std::size_t i = 0; i < count; ++i) {
+    value = value * 1103515245u + 12345u;
+    const int length = std::snprintf(line, sizeof line, "row %07u\r\n", (value >> 8) % 900000);
+    text.append(line, static_cast<std::size_t>(length));
+  }
+  return text;
+}
+
+const Environment kShowAtOnce = {{"LINEMATE_PROGRESS_DELAY_MS", "0"}};
+
+using ProgressLine = ProgramTest;
+
+TEST_F(ProgressLine, NothingOnAStandardErrorThatIsAFile) {
+  const std::string first = InputLines(1, 300000);
+  const std::string second = InputLines(2, 250000);
+  Write("a.txt", first);
+  Write("b.txt", second);
+  const FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
+  ExpectRun(Run({"a.txt", "b.txt"}, kShowAtOnce), 0, Summary("a.txt", "b.txt", expected), "");
+  ExpectFolder(expected);
+}
+
+}  // namespace
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <iconv.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "support/failure_report.h"
+#include "support/lease_gate.h"
+
+extern char** environ;
+
+namespace {
+
+// The phase names in Shift_JIS: 読み込み, 並べ替え, 一時ファイル書き出し, 照合.
+const std::string kPhaseNames[] = {
+    "\x93\xC7\x82\xDD\x8D\x9E\x82\xDD",
+    "\x95\xC0\x82\xD7\x91\xD6\x82\xA6",
+    "\x88\xEA\x8E\x9E\x83\x74\x83\x40\x83\x43\x83\x8B\x8F\x91\x82\xAB\x8F\x6F\x82\xB5",
+    "\x8F\xC6\x8D\x87",
+};
+
+// The program on a fresh pseudo-terminal in raw mode (no line-end translation) as its standard
+// error, and its standard output there too or in a capture file. The terminal is read while the
+// program runs, so that a test can look at what it shows at a point of the run.
+class TerminalRun {
+ public:
+  TerminalRun(const std::string& folder, const std::vector<std::string>& arguments,
+              const Environment& extra, bool outputOnTerminal)
+      : outPath_(folder + ".out") {
+    termios raw{};
+    cfmakeraw(&raw);
+    int terminal = -1;
+    if (openpty(&master_, &terminal, nullptr, &raw, nullptr) != 0)
+      throw std::runtime_error("no pseudo-terminal");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (outputOnTerminal) {
+      posix_spawn_file_actions_adddup2(&actions, terminal, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0644);
+    }
+    posix_spawn_file_actions_adddup2(&actions, terminal, 2);
+    posix_spawn_file_actions_addclose(&actions, terminal);
+    posix_spawn_file_actions_addclose(&actions, master_);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string variable(*entry);
+      if (!extra.contains(variable.substr(0, variable.find('=')))) variables.push_back(variable);
+    }
+    for (const auto& [name, value] : extra) variables.push_back(name + "=" + value);
+    std::vector<std::string> words{ProgramPath()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const int spawned = posix_spawn(&child_, words[0].c_str(), &actions, nullptr,
+                                    Pointers(words).data(), Pointers(variables).data());
+    posix_spawn_file_actions_destroy(&actions);
+    // Closed here, so that the terminal reports EIO once the program has ended.
+    close(terminal);
+    if (spawned != 0) throw std::runtime_error("cannot start the program");
+  }
+  TerminalRun(const TerminalRun&) = delete;
+  TerminalRun& operator=(const TerminalRun&) = delete;
+  ~TerminalRun() { close(master_); }
+
+  // Reads the terminal until the program has ended; err holds what the terminal showed, out
+  // what went to the capture file.
+  ProgramRun Finish() {
+    char piece[4096];
+    ssize_t got = 0;
+    while ((got = read(master_, piece, sizeof piece)) > 0) {
+      const std::lock_guard<std::mutex> guard(lock_);
+      shown_.append(piece, static_cast<std::size_t>(got));
+    }
+    ProgramRun run;
+    int status = 0;
+    waitpid(child_, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ShownSoFar();
+    if (const auto out = ReadFileBytes(outPath_)) run.out = *out;
+    std::remove(outPath_.c_str());
+    return run;
+  }
+
+  std::string ShownSoFar() {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return shown_;
+  }
+
+ private:
+  static std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& text : strings) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
+  std::string outPath_;
+  int master_ = -1;
+  pid_t child_ = -1;
+  std::mutex lock_;
+  std::string shown_;
+};
+
+// The terminal of the suite's C locale shows the texts in UTF-8; back in Shift_JIS, a line's
+// width in columns is its length in bytes.
+std::string InShiftJis(const std::string& utf8) {
+  const iconv_t converter = iconv_open("CP932", "UTF-8");
+  std::string converted(utf8.size() + 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t inLeft = utf8.size();
+  char* out = converted.data();
+  std::size_t outLeft = converted.size();
+  const bool whole = iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+  iconv_close(converter);
+  EXPECT_TRUE(whole) << "not UTF-8: " << ShownBytes(utf8);
+  converted.resize(converted.size() - outLeft);
+  return converted;
+}
+
+// What a terminal transcript holds: the progress lines drawn, and everything else.
+struct Transcript {
+  std::vector<std::string> lines;  // each drawn line without its padding
+  std::string rest;                // the other texts, in their order
+  bool endsShown = false;          // the transcript ends with a line drawn and not erased
+  std::vector<std::string> faults;
+};
+
+std::size_t PhaseNameAt(const std::string& text, std::size_t at) {
+  for (const std::string& name : kPhaseNames) {
+    if (text.compare(at, name.size(), name) == 0) return name.size();
+  }
+  return 0;
+}
+
+// Takes the draws ("\r", a line, blanks over what a longer line before left) and the erasures
+// ("\r", blanks over the line, "\r") out of a Shift_JIS transcript, and checks each of them.
+Transcript ReadTranscript(const std::string& text) {
+  static const std::regex kFigures(
+      R"(  \d+\.\d (MB|GB) / \d+\.\d \1  (\d|[1-9]\d|100)%  \d+ MB/s)");
+  Transcript transcript;
+  std::size_t shown = 0;  // the width of the line on the terminal; 0 for none
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t name = text[at] == '\r' ? PhaseNameAt(text, at + 1) : 0;
+    if (name > 0) {
+      const std::size_t end = std::min(text.find('\r', at + 1), text.size());
+      std::string drawn = text.substr(at + 1, end - at - 1);
+      const std::size_t width = drawn.find_last_not_of(' ') + 1;
+      const std::size_t padding = drawn.size() - width;
+      drawn.resize(width);
+      if (!std::regex_match(drawn.substr(name), kFigures) || width >= 80)
+        transcript.faults.push_back("ill-formed line \"" + ShownBytes(drawn) + "\"");
+      if (padding != (shown > width ? shown - width : 0))
+        transcript.faults.push_back("padding of " + std::to_string(padding) + " after a line of " +
+                                    std::to_string(shown));
+      transcript.lines.push_back(drawn);
+      shown = width;
+      at = end;
+      continue;
+    }
+    if (shown > 0) {
+      const std::string erasure = "\r" + std::string(shown, ' ') + "\r";
+      if (text.compare(at, erasure.size(), erasure) == 0) {
+        at += erasure.size();
+        shown = 0;
+        continue;
+      }
+      transcript.faults.push_back("text over the line: \"" + ShownBytes(text.substr(at, 40)) +
+                                  "\"");
+      shown = 0;
+    }
+    transcript.rest += text[at++];
+  }
+  transcript.endsShown = shown > 0;
+  return transcript;
+}
+
+void ExpectWellDrawn(const Transcript& transcript, const std::string& rest) {
+  EXPECT_FALSE(transcript.lines.empty()) << "no progress line";
+  EXPECT_FALSE(transcript.endsShown) << "the line was left on the terminal";
+  for (const std::string& fault : transcript.faults) ADD_FAILURE() << fault;
+  ExpectSameBytes(transcript.rest, rest, "the terminal without the progress line");
+}
+
+class ProgressOnTerminal : public ProgramTest {
+ protected:
+  ProgramRun RunOnTerminal(const std::vector<std::string>& arguments, bool outputOnTerminal,
+                           const Environment& extra = kShowAtOnce) {
+    TerminalRun run(folder, arguments, extra, outputOnTerminal);
+    return run.Finish();
+  }
+
+  // Runs the program with its standard error on a terminal and again into a file; both must
+  // give the same summary and results.
+  void ExpectSameAsInAFile(const std::string& first, const std::string& second) {
+    Write("a.txt", first);
+    Write("b.txt", second);
+    const FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
+    const std::string summary = Summary("a.txt", "b.txt", expected);
+    const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, false);
+    EXPECT_EQ(run.exitCode, 0);
+    ExpectSameBytes(run.out, summary, "standard output");
+    ExpectWellDrawn(ReadTranscript(InShiftJis(run.err)), "");
+    ExpectFolder(expected);
+  }
+};
+
+TEST_F(ProgressOnTerminal, DrawnAndErasedWhileTheSummaryIsTheSame) {
+  ExpectSameAsInAFile(InputLines(1, 300000), InputLines(2, 250000));
+}
+
+// Both streams on one terminal: the summary comes only after the line is erased.
+TEST_F(ProgressOnTerminal, ErasedBeforeTheSummary) {
+  const std::string first = InputLines(3, 300000);
+  const std::string second = InputLines(4, 250000);
+  Write("a.txt", first);
+  Write("b.txt", second);
+  const FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
+  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, true);
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectWellDrawn(ReadTranscript(InShiftJis(run.err)), Summary("a.txt", "b.txt", expected));
+  ExpectFolder(expected);
+}
+
+// An input whose text ends at a NUL byte at once has no lines, however long it is: its line
+// comes after the line drawn while it was read.
+TEST_F(ProgressOnTerminal, ErasedBeforeTheLineOfAnInputWithoutLines) {
+  const std::string first = '\0' + InputLines(5, 1000000);
+  const std::string second = InputLines(6, 100);
+  Write("a.txt", first);
+  Write("b.txt", second);
+  const FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
+  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, true);
+  EXPECT_EQ(run.exitCode, 0);
+  const Transcript transcript = ReadTranscript(InShiftJis(run.err));
+  ExpectWellDrawn(transcript,
+                  ZeroLinesLineOf("a.txt", first) + Summary("a.txt", "b.txt", expected));
+  ExpectFolder(expected);
+}
+
+// A result file that cannot be made ends the run after both inputs were read: the report comes
+// after the line is erased.
+TEST_F(ProgressOnTerminal, ErasedBeforeTheFailureReport) {
+  Write("a.txt", InputLines(7, 1000000));
+  Write("b.txt", InputLines(8, 1000000));
+  MakeFolder("b.difference.txt");
+  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, false);
+  EXPECT_EQ(run.exitCode, 1);
+  const Transcript transcript = ReadTranscript(InShiftJis(run.err));
+  ExpectWellDrawn(transcript, transcript.rest);
+  ExpectFailureReport(transcript.rest, "TextFileError", kAccessDenied + ".");
+}
+
+// While the program waits (here in the open of the second input), the line stays on the
+// terminal, drawn in place with "\r".
+TEST_F(ProgressOnTerminal, StaysShownWhileTheRunIsBusy) {
+  Write("a.txt", InputLines(9, 1000000));
+  Write("b.txt", InputLines(10, 1000));
+  LeaseGate gate(PathOf("b.txt"), F_WRLCK);
+  TerminalRun run(folder, {"a.txt", "b.txt"}, kShowAtOnce, false);
+  std::future<ProgramRun> finished =
+      std::async(std::launch::async, [&run] { return run.Finish(); });
+  const bool met = gate.AwaitOpener(finished);
+  // The line was written before the open began; give the reading thread a moment for it.
+  std::string shown;
+  for (int i = 0; met && i < 1000 && shown.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    shown = run.ShownSoFar();
+  }
+  gate.Release();
+  const ProgramRun ended = finished.get();
+  ASSERT_TRUE(met) << "the program did not open the second input";
+  const Transcript whileWaiting = ReadTranscript(InShiftJis(shown));
+  EXPECT_TRUE(shown.starts_with("\r")) << ShownBytes(shown);
+  EXPECT_TRUE(whileWaiting.endsShown) << ShownBytes(shown);
+  EXPECT_TRUE(whileWaiting.faults.empty()) << ShownBytes(shown);
+  EXPECT_EQ(whileWaiting.lines.front().substr(0, kPhaseNames[0].size()), kPhaseNames[0]);
+  EXPECT_EQ(ended.exitCode, 0);
+  ExpectWellDrawn(ReadTranscript(InShiftJis(ended.err)), "");
+}
+
+// Without the setting the line waits a second: a quick run shows nothing of it.
+TEST_F(ProgressOnTerminal, NotShownInAQuickRun) {
+  Write("a.txt", "x\r\ny\r\n");
+  Write("b.txt", "y\r\n");
+  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, false, {});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ShownBytes(run.err), "");
+}
+
+// However often the threads report, the line is drawn ten times a second at most.
+TEST_F(ProgressOnTerminal, DrawnTenTimesASecondAtMost) {
+  Write("a.txt", InputLines(11, 4000000));
+  Write("b.txt", InputLines(12, 4000000));
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, false);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.exitCode, 0);
+  const Transcript transcript = ReadTranscript(InShiftJis(run.err));
+  ExpectWellDrawn(transcript, "");
+  const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 100;
+  EXPECT_LE(transcript.lines.size(), static_cast<std::size_t>(tenths) + 2);
+}
+
+}  // namespace
+#endif
