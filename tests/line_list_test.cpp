@@ -222,4 +222,34 @@ TEST(CompareLines, ZeroOnlyForEqualBytesAndLength) {
   EXPECT_LT(CompareLines(whole.substr(0, 2), whole), 0);
 }
 
+// A piece of an input on its way to a run takes no more lines than its memory allows: the split
+// stops after a chunk, and the lines it keeps, with the bytes they take, are a head of the whole
+// split's, so that the rest can start the next piece.
+TEST(SplitLinePrefix, KeepsAHeadOfTheLinesWithinTheLimit) {
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) {
+    text += "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+  }
+  const Lines all = SplitLines(text);
+  for (const std::size_t limit : {std::size_t{1}, std::size_t{5000}, std::size_t{20000},
+                                  all.size() - 1, all.size(), all.size() + 1}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    LineList list;
+    list.text = std::make_unique<char[]>(text.size() + 16);
+    std::memcpy(list.text.get(), text.data(), text.size());
+    const std::size_t used = SplitLinePrefix(list, text.size(), limit);
+    const Lines kept = LinesOf(list);
+    ASSERT_GT(kept.size(), 0u);
+    EXPECT_LE(kept.size(), std::max<std::size_t>(limit, 4096 + 1)) << "more than a chunk over";
+    EXPECT_EQ(kept, Lines(all.begin(), all.begin() + static_cast<long>(kept.size())));
+    EXPECT_EQ(list.textSize, used);
+    // The rest of the text holds exactly the lines that were not kept.
+    const Lines rest = SplitLines(std::string_view(text).substr(used));
+    EXPECT_EQ(kept.size() + rest.size(), all.size());
+    if (limit >= all.size()) {
+      EXPECT_EQ(used, text.size());
+    }
+  }
+}
+
 }  // namespace
