@@ -9,14 +9,11 @@
 
 namespace {
 
-// Each source is read, and the combined run written, through buffers of this size: a combine runs
-// while the piece buffer is held, so it takes little beside it.
-constexpr std::size_t kCombineBuffer = std::size_t{256} << 10;
-
 // Writes bytes to the end of the run through the buffer.
 struct RunAppender {
   RunFile& run;
-  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kCombineBuffer);
+  std::size_t size;
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(size);
   std::size_t used = 0;
 
   void flush() {
@@ -29,9 +26,9 @@ struct RunAppender {
   }
 
   void append(std::string_view line) {
-    if (kCombineBuffer - used < line.size() + 1) {
+    if (size - used < line.size() + 1) {
       flush();
-      if (line.size() + 1 > kCombineBuffer) {
+      if (line.size() + 1 > size) {
         used = 0;
         if (auto error = platform::WriteTemporaryPiece(run.file, run.size, line)) {
           RaiseTemporaryFailure(*error);
@@ -39,7 +36,7 @@ struct RunAppender {
         run.size += line.size();
       }
     }
-    if (line.size() + 1 <= kCombineBuffer) {
+    if (line.size() + 1 <= size) {
       std::memcpy(buffer.get() + used, line.data(), line.size());
       used += line.size();
     }
@@ -48,7 +45,7 @@ struct RunAppender {
 };
 
 // Merges the last count runs, every copy of every line kept, into one run that takes their place.
-void CombineLast(SortedRuns& runs, std::size_t count) {
+void CombineLast(SortedRuns& runs, std::size_t count, std::size_t bufferBytes) {
   const std::size_t first = runs.files.size() - count;
   RunFile combined;
   combined.level = runs.files[first].level + 1;
@@ -57,8 +54,8 @@ void CombineLast(SortedRuns& runs, std::size_t count) {
     RunCursor cursor;
     const std::vector<RunStretch> sources =
         WholeRuns(std::span<const RunFile>(runs.files).subspan(first));
-    OpenRunCursor(cursor, sources, kCombineBuffer);
-    RunAppender out{combined};
+    OpenRunCursor(cursor, sources, bufferBytes);
+    RunAppender out{combined, bufferBytes};
     for (AdvanceLine(cursor); !cursor.exhausted; AdvanceLine(cursor)) out.append(cursor.current);
     out.flush();
   }
@@ -71,13 +68,13 @@ void CombineLast(SortedRuns& runs, std::size_t count) {
 
 }  // namespace
 
-void CombineFullLevels(SortedRuns& runs) {
+void CombineFullLevels(SortedRuns& runs, std::size_t bufferBytes) {
   while (runs.files.size() >= kRunsCombined) {
     const std::size_t first = runs.files.size() - kRunsCombined;
     const unsigned level = runs.files.back().level;
     for (std::size_t i = first; i < runs.files.size(); ++i) {
       if (runs.files[i].level != level) return;
     }
-    CombineLast(runs, kRunsCombined);
+    CombineLast(runs, kRunsCombined, bufferBytes);
   }
 }

@@ -10,6 +10,6 @@
 
 inline constexpr std::size_t kRunsCombined = 32;
 
-// Combines the newest runs while kRunsCombined of them share their level. Raises RunFailure when
-// a run cannot be read or written.
-void CombineFullLevels(SortedRuns& runs);
+// Combines the newest runs while kRunsCombined of them share their level, reading each through a
+// buffer of bufferBytes. Raises RunFailure when a run cannot be read or written.
+void CombineFullLevels(SortedRuns& runs, std::size_t bufferBytes);

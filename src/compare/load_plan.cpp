@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/worker_pool.h"
+#include "compare/combine_runs.h"
 #include "compare/line_entry.h"
 #include "platform/platform.h"
 
@@ -24,6 +25,8 @@ constexpr std::uint64_t kMergeReservePerThread = std::uint64_t{2} << 20;
 constexpr std::uint64_t kRunReservePerThread = std::uint64_t{1} << 20;
 constexpr std::size_t kSmallestPiece = 1024;
 constexpr std::size_t kSmallestMergeBuffer = 4096;
+constexpr std::size_t kSmallestCombineBuffer = 4096;
+constexpr std::size_t kLargestCombineBuffer = std::size_t{1} << 20;
 
 // The bytes a line takes on average in the file, from samples at its start, middle and end.
 double EstimateLineBytes(std::string_view name, std::uint64_t size) {
@@ -63,14 +66,20 @@ double InMemoryNeed(std::uint64_t firstSize, double firstLineBytes, std::uint64_
          static_cast<double>(kFixedReserve + kMergeReservePerThread * ThreadCount());
 }
 
-// Pieces whose text and entries fill the memory left for them.
+// Pieces whose text and entries fill the memory left for them: two pieces' text, as the next is
+// read while one is sorted, and one piece's entries.
 PiecePlan PlanPieces(double lineBytes, std::uint64_t room) {
-  const double text = static_cast<double>(room) / (1 + kBytesPerLine / lineBytes);
+  const double text = static_cast<double>(room) / (2 + kBytesPerLine / lineBytes);
   PiecePlan plan;
   plan.bytes = std::max(kSmallestPiece, static_cast<std::size_t>(text));
-  const double left = static_cast<double>(room) - static_cast<double>(plan.bytes);
+  const double left = static_cast<double>(room) - 2 * static_cast<double>(plan.bytes);
   plan.lines =
       std::max<std::size_t>(64, static_cast<std::size_t>(std::max(0.0, left) / kBytesPerLine));
+  // Runs are combined once a piece's entries are gone, in their room (the sort's scratch stays):
+  // kRunsCombined sources and the combined run.
+  const double entries = std::max(0.0, left) * sizeof(LineEntry) / kBytesPerLine;
+  plan.combineBuffer = std::clamp(static_cast<std::size_t>(entries / (kRunsCombined + 1)),
+                                  kSmallestCombineBuffer, kLargestCombineBuffer);
   return plan;
 }
 
@@ -86,7 +95,8 @@ LoadPlan PlanLoad(std::string_view firstName, std::uint64_t firstSize, std::stri
                       static_cast<double>(budget);
   if (plan.inMemory) return plan;
   const std::uint64_t reserve = kFixedReserve + kRunReservePerThread * ThreadCount();
-  const std::uint64_t room = budget > 2 * reserve ? budget - reserve : budget / 2;
+  // A tenth is left over for what the allocator and the system keep beside the planned arrays.
+  const std::uint64_t room = (budget > 2 * reserve ? budget - reserve : budget / 2) / 10 * 9;
   plan.pieces[0] = PlanPieces(firstLineBytes, room);
   plan.pieces[1] = PlanPieces(secondLineBytes, room);
   plan.mergeMemory = std::max<std::uint64_t>(room, kSmallestMergeBuffer);

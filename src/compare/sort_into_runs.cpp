@@ -7,6 +7,7 @@
 
 #include "base/progress.h"
 #include "base/run_failure.h"
+#include "base/worker_pool.h"
 #include "compare/combine_runs.h"
 #include "compare/read_input.h"
 #include "compare/run_file.h"
@@ -58,13 +59,14 @@ std::size_t SortPieceIntoRun(InputSide& side, PieceBuffer& buffer, std::size_t s
   LineList& list = side.lines;
   list.text = std::move(buffer.bytes);
   const std::size_t used = SplitLinePrefix(list, size, plan.lines);
-  if (list.count() > 0) {
+  const bool sorted = list.count() > 0;
+  if (sorted) {
     SortLineList(list, scratch);
     WriteRun(list, side.runs);
-    CombineFullLevels(side.runs);
   }
   buffer.bytes = std::move(list.text);
   list = LineList{};
+  if (sorted) CombineFullLevels(side.runs, plan.combineBuffer);
   return used;
 }
 
@@ -88,6 +90,17 @@ bool ReadPiece(const platform::InputFile& file, std::string_view name, std::uint
   return false;
 }
 
+// Sorts all the lines of the buffer into runs: more than one where it holds more lines than the
+// plan allows in one, and leaves it empty.
+void SortPieceIntoRuns(InputSide& side, PieceBuffer& buffer, const PiecePlan& plan,
+                       SortScratch& scratch) {
+  while (buffer.filled > 0) {
+    const std::size_t used = SortPieceIntoRun(side, buffer, buffer.filled, plan, scratch);
+    std::memmove(buffer.bytes.get(), buffer.bytes.get() + used, buffer.filled - used);
+    buffer.filled -= used;
+  }
+}
+
 }  // namespace
 
 void SortIntoRuns(InputSide& side, std::string_view name, const PiecePlan& plan,
@@ -97,24 +110,42 @@ void SortIntoRuns(InputSide& side, std::string_view name, const PiecePlan& plan,
   const ClosingInput closing{file};
   side.source = file.identity;
   side.onDisk = true;
-  PieceBuffer buffer;
-  buffer.capacity = plan.bytes;
-  buffer.bytes = std::make_unique_for_overwrite<char[]>(buffer.capacity);
+  // One buffer is sorted and written as a run while the next piece is read into the other.
+  PieceBuffer buffers[2];
+  for (PieceBuffer& buffer : buffers) {
+    buffer.capacity = plan.bytes;
+    buffer.bytes = std::make_unique_for_overwrite<char[]>(buffer.capacity);
+  }
+  std::size_t current = 0;
   std::uint64_t offset = 0;
   bool ended = false;
+  TaskGroup sorting;
   while (!ended) {
+    PieceBuffer& buffer = buffers[current];
     if (buffer.filled == buffer.capacity) GrowBuffer(buffer);  // a line longer than a piece
     const std::size_t carried = buffer.filled;
-    ended = ReadPiece(file, name, offset, buffer);
-    CheckUnchanged(file, name);
-    offset += buffer.filled - carried;
-    std::size_t size =
-        ended ? buffer.filled : CutAfterLastLineEnd(buffer.bytes.get(), buffer.filled);
-    while (size > 0) {
-      const std::size_t used = SortPieceIntoRun(side, buffer, size, plan, scratch);
-      std::memmove(buffer.bytes.get(), buffer.bytes.get() + used, buffer.filled - used);
-      buffer.filled -= used;
-      size -= used;
+    try {
+      ended = ReadPiece(file, name, offset, buffer);
+      CheckUnchanged(file, name);
+    } catch (...) {
+      // The piece before was sorted first: its failure is the one to report, if it had one.
+      WaitFor(sorting);
+      throw;
     }
+    WaitFor(sorting);
+    offset += buffer.filled - carried;
+    const std::size_t size =
+        ended ? buffer.filled : CutAfterLastLineEnd(buffer.bytes.get(), buffer.filled);
+    if (size == 0) continue;  // no line ends in it yet: read on into the same buffer
+    // The part of a line after the cut begins the next piece.
+    PieceBuffer& next = buffers[1 - current];
+    while (next.capacity < buffer.filled - size) GrowBuffer(next);
+    std::memcpy(next.bytes.get(), buffer.bytes.get() + size, buffer.filled - size);
+    next.filled = buffer.filled - size;
+    buffer.filled = size;
+    RunTask(sorting,
+            [&side, &buffer, &plan, &scratch] { SortPieceIntoRuns(side, buffer, plan, scratch); });
+    current = 1 - current;
   }
+  WaitFor(sorting);
 }

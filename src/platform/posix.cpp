@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <langinfo.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -135,6 +138,12 @@ void StartUp() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   RemoveTemporaryFilesOnInterrupt();
+#ifdef __GLIBC__
+  // Large arrays (a piece's text and entries, a sort's scratch) come and go piece by piece: each is
+  // mapped on its own and given back whole when freed. The allocator would otherwise keep such
+  // blocks in its heap after the first, where they leave holes that the memory budget never sees.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   std::setlocale(LC_ALL, "");
   const char* const codeset = nl_langinfo(CODESET);
   gShiftJis = IsShiftJisCodeset(codeset);
