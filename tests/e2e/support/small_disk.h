@@ -15,6 +15,7 @@
 #else
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -68,7 +69,16 @@ inline std::optional<std::string> MountSmallDisk(const std::string& folder, std:
   return std::nullopt;
 }
 
-inline bool UnmountSmallDisk(const std::string& folder) { return umount(folder.c_str()) == 0; }
+// A file that a finished run had open may still be on its way to being released for a moment
+// (under the thread sanitizer, say), which keeps the disk busy: the unmount is tried again.
+inline bool UnmountSmallDisk(const std::string& folder) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (umount(folder.c_str()) == 0) return true;
+    if (errno != EBUSY) return false;
+    usleep(100000);
+  }
+  return false;
+}
 
 inline std::uint64_t FreeBytes(const std::string& folder) {
   struct statvfs status;
