@@ -136,6 +136,7 @@ void SplitLineList(LineList& list, std::size_t size) {
   list.longLineCount = 0;
   if (size == 0) return;
   if (size > kLargestText) throw std::bad_alloc();
+  list.text[size] = '\0';  // ends a last line longer than its entry can tell
   const char* const text = list.text.get();
   const char* const bufferEnd = text + size;
   // Counting first lets the entries be allocated once, at their final size: growing them would

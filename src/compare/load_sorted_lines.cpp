@@ -63,7 +63,7 @@ InputText ReadInputText(std::string_view name) {
   // Refused from its size alone: reading it first would only fill the memory for nothing.
   if (file.size > kLargestText) throw MemoryFailure();
   const auto size = static_cast<std::size_t>(file.size);
-  text.bytes = std::make_unique_for_overwrite<char[]>(size);
+  text.bytes = std::make_unique_for_overwrite<char[]>(size + kTextSlack);
   platform::AskForLargePages(text.bytes.get(), size);
   const std::size_t pieces = (size + kReadPiece - 1) / kReadPiece;
   std::vector<PieceRead> reads(pieces);

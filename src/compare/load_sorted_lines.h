@@ -10,7 +10,7 @@
 #include "compare/sort_lines.h"
 #include "platform/platform.h"
 
-// A whole input file's bytes, as far as they arrived.
+// A whole input file's bytes, as far as they arrived, in a buffer of kTextSlack bytes more.
 struct InputText {
   std::unique_ptr<char[]> bytes;
   std::size_t size = 0;

@@ -198,7 +198,7 @@ TEST_F(MemoryLimits, InputBeyondTheAddressableSizeIsNotRead) {
   Write("a.txt", "x\r\n");
   Write("b.txt", "x\r\n");
   Write("a.difference.txt", "earlier\r\n");
-  constexpr std::uint64_t kBeyond = std::uint64_t{240} << 24;  // 3.75 GiB, one byte past the limit
+  constexpr std::uint64_t kBeyond = (std::uint64_t{1} << 40) + 1;  // 1 TiB, one byte past the limit
   WriteOfSize("b.txt", kBeyond);
   const ProgramRun run = Run({"a.txt", "b.txt"});
   std::remove(PathOf("b.txt").c_str());
