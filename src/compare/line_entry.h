@@ -127,34 +127,37 @@ inline std::uint64_t BigEndianWord(const char* p) {
 // copied in one piece and its tail cleared.
 inline LineEntry MakeEntry(const char* line, std::size_t size, std::size_t offset,
                            bool readable16) {
-  LineEntry entry;
-  if (size <= kInlineLimit) {
-    if (readable16) {
-      std::uint64_t low, high;
-      std::memcpy(&low, line, 8);
-      std::memcpy(&high, line + 8, 8);
-      // Keeps the first n bytes of a word in memory order, whatever the machine's byte order.
-      const auto keep = [](std::size_t n) {
-        const std::uint64_t mask = n >= 8 ? ~0ull : (1ull << (8 * n)) - 1;
-        return std::endian::native == std::endian::little ? mask : ByteSwapped(mask);
-      };
-      low &= keep(size);
-      high &= size > 8 ? keep(size - 8) : 0;
-      std::memcpy(entry.bytes, &low, 8);
-      std::memcpy(entry.bytes + 8, &high, 8);
-    } else {
-      std::memset(entry.bytes, 0, 16);
-      std::memcpy(entry.bytes, line, size);
-    }
-    entry.bytes[15] = static_cast<char>(size);
-    return entry;
+  // Both halves are made as words and stored once: bytes stored one by one and then copied as
+  // a whole entry would wait for each other.
+  std::uint64_t low, high;
+  if (size > kInlineLimit) {
+    std::memcpy(&low, line, 8);
+    // Offsets below kLargestText fit their 40 bits; SplitLineList refuses larger texts.
+    high = offset | (std::min(size, kLongLengthMark) + (std::size_t{kLongLineTag} << 16))
+                        << kOffsetBits;
+    if constexpr (std::endian::native != std::endian::little) high = ByteSwapped(high);
+  } else if (readable16) {
+    std::memcpy(&low, line, 8);
+    std::memcpy(&high, line + 8, 8);
+    // Keeps the first n bytes of a word in memory order, whatever the machine's byte order.
+    const auto keep = [](std::size_t n) {
+      const std::uint64_t mask = n >= 8 ? ~0ull : (1ull << (8 * n)) - 1;
+      return std::endian::native == std::endian::little ? mask : ByteSwapped(mask);
+    };
+    low &= keep(size);
+    high &= size > 8 ? keep(size - 8) : 0;
+    // The length goes into byte 15, which the line leaves zero.
+    high |= std::endian::native == std::endian::little ? std::uint64_t{size} << 56 : size;
+  } else {
+    char bytes[16] = {};
+    std::memcpy(bytes, line, size);
+    bytes[15] = static_cast<char>(size);
+    std::memcpy(&low, bytes, 8);
+    std::memcpy(&high, bytes + 8, 8);
   }
-  // Offsets below kLargestText fit their 40 bits; SplitLineList refuses larger texts.
-  std::uint64_t tail =
-      offset | (std::min(size, kLongLengthMark) + (std::size_t{kLongLineTag} << 16)) << kOffsetBits;
-  if constexpr (std::endian::native != std::endian::little) tail = ByteSwapped(tail);
-  std::memcpy(entry.bytes, line, 8);
-  std::memcpy(entry.bytes + 8, &tail, 8);
+  LineEntry entry;
+  std::memcpy(entry.bytes, &low, 8);
+  std::memcpy(entry.bytes + 8, &high, 8);
   return entry;
 }
 
