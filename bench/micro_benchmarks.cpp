@@ -84,7 +84,7 @@ void BM_SortCopiesOfALongLine(benchmark::State& state) {
   std::string text;
   for (int i = 0; i < 760000; ++i) text += line;
   LineList list;
-  list.text = std::make_unique_for_overwrite<char[]>(text.size());
+  list.text = std::make_unique_for_overwrite<char[]>(text.size() + kTextSlack);
   std::memcpy(list.text.get(), text.data(), text.size());
   SplitLineList(list, text.size());
   const LineEntries unsorted = list.entries;

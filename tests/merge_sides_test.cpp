@@ -125,4 +125,18 @@ TEST_F(MergeSidesTest, LinesLongerThanTheWriterBuffer) {
   ExpectResults(run, x + "\r\n", x + "\r\n", y + "\r\n", "", "z\r\n");
 }
 
+// Lines longer than an entry's length field holds are measured in the text: copies of one are
+// repeats, and lines that share all its bytes but differ in length or in their last byte are
+// not.
+TEST_F(MergeSidesTest, LinesLongerThanTheLengthField) {
+  const std::string h(kLongLengthMark, 'h');
+  const std::string first = h + "\n" + h + "hhhh\n" + h + "hhhh\r\n" + h + "hhhhh\n";
+  const std::string second = h + "hhhg\r" + h + "hhhhh\n" + h;
+  const ModelResults model = ModelComparison(first, second);
+  ComparisonRun run;
+  Compare(run, first, second);
+  ExpectResults(run, model.duplicates[0], model.differences[0], model.sameValues,
+                model.duplicates[1], model.differences[1]);
+}
+
 }  // namespace

@@ -34,14 +34,15 @@ for preset in release windows sanitize threads; do
   ctest --preset "$preset"
 done
 
-echo "== release: the slow test (an input over 2 GiB)"
-# It writes about 4.3 GB into the temporary folder and the program holds about 3.6 GB.
+echo "== release: the slow tests (an input over 2 GiB, one over 4.5 GiB)"
+# One after the other: the larger writes about 9.7 GB into the temporary folder, and the program
+# holds about 6 GiB of memory.
 free_kib=$(df --output=avail -k "${TMPDIR:-/tmp}" | tail -n 1)
-if [ "$free_kib" -ge $((6 * 1024 * 1024)) ]; then
+if [ "$free_kib" -ge $((11 * 1024 * 1024)) ]; then
   LINEMATE_SLOW_TESTS=1 LINEMATE_PROGRAM="$PWD/build/release/linemate" TZ=UTC LC_ALL=C \
     build/release/tests/e2e_tests --gtest_filter='Slow*'
 else
-  echo "skipped: only $((free_kib / 1024)) MiB free in ${TMPDIR:-/tmp}, the slow test needs 6 GiB"
+  echo "skipped: only $((free_kib / 1024)) MiB free in ${TMPDIR:-/tmp}, the slow tests need 11 GiB"
 fi
 
 echo "== fuzzing, ${LINEMATE_FUZZ_SECONDS:-60} s a target"

@@ -37,7 +37,7 @@ inline void AdvanceLine(LineCursor& cursor) {
   const std::size_t ahead = cursor.nextIndex + kPrefetchDistance;
   if (ahead < cursor.endIndex && !IsInline(lines.entries[ahead])) {
     // Both ends: a long line often spans two cache lines.
-    const std::string_view line = lines.line(ahead);
+    const std::string_view line = HeldLongLine(lines.entries[ahead], lines.text.get());
     __builtin_prefetch(line.data());
     __builtin_prefetch(line.data() + line.size() - 1);
   }

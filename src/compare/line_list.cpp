@@ -159,6 +159,7 @@ std::size_t SplitLinePrefix(LineList& list, std::size_t size, std::size_t maxLin
   list.longLineCount = 0;
   if (size == 0) return 0;
   if (size > kLargestText) throw std::bad_alloc();
+  list.text[size] = '\0';  // ends a last line longer than its entry can tell
   const char* const text = list.text.get();
   const char* const bufferEnd = text + size;
   // Counting first lets the entries be allocated once, at their final size: growing them would

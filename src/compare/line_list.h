@@ -41,8 +41,9 @@ using LineEntries = std::vector<LineEntry, UninitialisedAllocator<LineEntry>>;
 inline constexpr std::size_t kSplitPiece = std::size_t{1} << 20;
 
 struct LineList {
-  // The file's bytes, which long lines point into. Once a list whose lines all stand in their
-  // entries is sorted, the sort has used it as scratch, and it holds nothing of the file.
+  // The file's bytes, which long lines point into, and a NUL after them. Once a list whose lines
+  // all stand in their entries is sorted, the sort has used it as scratch, and it holds nothing
+  // of the file.
   std::unique_ptr<char[]> text;
   LineEntries entries;            // in file order once split, rising order once sorted
   std::size_t textSize = 0;       // the bytes of text
@@ -53,8 +54,9 @@ struct LineList {
 };
 
 // Splits the list's text of the given size into the entries of its lines, in file order: each of
-// CR, LF and CR LF ends a line, and the text ends at its first NUL byte. Raises std::bad_alloc
-// for a text beyond about 3.75 GiB, which the entries cannot address.
+// CR, LF and CR LF ends a line, and the text ends at its first NUL byte. The text's buffer holds
+// kTextSlack bytes more, where the split puts a NUL. Raises std::bad_alloc for a text beyond
+// kLargestText (1 TiB), which the entries cannot address.
 void SplitLineList(LineList& list, std::size_t size);
 
 // SplitLineList for the lines of a first part of the text, of about maxLines lines at most (it

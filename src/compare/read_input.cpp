@@ -66,7 +66,7 @@ InputText ReadInputText(std::string_view name) {
   // Refused from its size alone: reading it first would only fill the memory for nothing.
   if (file.size > kLargestText) throw MemoryFailure();
   const auto size = static_cast<std::size_t>(file.size);
-  text.bytes = std::make_unique_for_overwrite<char[]>(size);
+  text.bytes = std::make_unique_for_overwrite<char[]>(size + kTextSlack);
   platform::AskForLargePages(text.bytes.get(), size);
   text.size = ReadInputStretch(file, name, 0, std::span<char>(text.bytes.get(), size));
   return text;

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 
-// A whole input file's bytes, as far as they arrived.
+// A whole input file's bytes, as far as they arrived, in a buffer of kTextSlack bytes more.
 struct InputText {
   std::unique_ptr<char[]> bytes;
   std::size_t size = 0;

@@ -19,7 +19,7 @@ constexpr std::size_t kStretchBuffer = std::size_t{1} << 20;
 
 std::uint64_t CountStretchBytes(const LineList& list, std::size_t begin, std::size_t end) {
   std::uint64_t bytes = 0;
-  for (std::size_t i = begin; i < end; ++i) bytes += EntryLineSize(list.entries[i]) + 1;
+  for (std::size_t i = begin; i < end; ++i) bytes += list.line(i).size() + 1;
   return bytes;
 }
 

@@ -38,7 +38,8 @@ void CheckUnchanged(const platform::InputFile& file, std::string_view name) {
   if (!(version == file.version)) throw InputChangedFailure(platform::FullPath(name));
 }
 
-// The piece's text, the carried bytes from before included, as far as it is filled.
+// The piece's text, the carried bytes from before included, as far as it is filled; the buffer
+// holds kTextSlack bytes more, for the split.
 struct PieceBuffer {
   std::unique_ptr<char[]> bytes;
   std::size_t capacity = 0;
@@ -46,7 +47,7 @@ struct PieceBuffer {
 };
 
 void GrowBuffer(PieceBuffer& buffer) {
-  auto larger = std::make_unique_for_overwrite<char[]>(buffer.capacity * 2);
+  auto larger = std::make_unique_for_overwrite<char[]>(buffer.capacity * 2 + kTextSlack);
   std::memcpy(larger.get(), buffer.bytes.get(), buffer.filled);
   buffer.bytes = std::move(larger);
   buffer.capacity *= 2;
@@ -114,7 +115,7 @@ void SortIntoRuns(InputSide& side, std::string_view name, const PiecePlan& plan,
   PieceBuffer buffers[2];
   for (PieceBuffer& buffer : buffers) {
     buffer.capacity = plan.bytes;
-    buffer.bytes = std::make_unique_for_overwrite<char[]>(buffer.capacity);
+    buffer.bytes = std::make_unique_for_overwrite<char[]>(buffer.capacity + kTextSlack);
   }
   std::size_t current = 0;
   std::uint64_t offset = 0;

@@ -21,11 +21,10 @@ std::atomic<std::size_t> gKeysLoaded{0};
 // Bytes depth to depth + 7 of the line as a number, the first byte highest, zeros past the end;
 // depth is 8 or more.
 std::uint64_t KeyAt(const LineEntry& entry, std::size_t depth, const char* text) {
-  const std::size_t size = EntryLineSize(entry);
-  if (size <= depth) return 0;
-  const char* bytes = IsInline(entry) ? entry.bytes : text + LongLineOffset(entry);
+  const std::string_view bytes = EntryLineWord(entry, depth, text);
+  if (bytes.empty()) return 0;
   std::uint64_t word = 0;
-  std::memcpy(&word, bytes + depth, size - depth >= 8 ? 8 : size - depth);
+  std::memcpy(&word, bytes.data(), bytes.size());
   return FromBigEndian(word);
 }
 
@@ -70,11 +69,10 @@ void LoadKeys(LineEntry* entries, std::size_t count, std::size_t depth, const ch
 
 bool AllEqualToFirst(const LineEntry* entries, std::size_t count, std::size_t depth,
                      const char* text) {
-  const std::size_t size = EntryLineSize(entries[0]);
   const std::string_view rest = LineFrom(entries[0], depth + 8, text);
   for (std::size_t i = 1; i < count; ++i) {
     Prefetch(entries, i, count, depth + 8, text);
-    if (EntryLineSize(entries[i]) != size || LineFrom(entries[i], depth + 8, text) != rest) {
+    if (LineFrom(entries[i], depth + 8, text) != rest) {
       return false;
     }
   }

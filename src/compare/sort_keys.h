@@ -9,14 +9,14 @@
 #include "compare/line_entry.h"
 
 // The bytes of the line from position from on, for a from of 8 or more (the first 8 may be
-// overwritten by a key).
+// overwritten by a key) and no more than the line's size.
 inline std::string_view LineFrom(const LineEntry& entry, std::size_t from, const char* text) {
-  const std::size_t size = EntryLineSize(entry);
-  if (IsInline(entry)) return {entry.bytes + from, size - from};
-  return {text + LongLineOffset(entry) + from, size - from};
+  const std::string_view line = EntryLine(entry, text);
+  return {line.data() + from, line.size() - from};
 }
 
-// Sets the keys of a range to bytes depth to depth + 7 of its lines; depth is 8 or more.
+// Sets the keys of a range to bytes depth to depth + 7 of its lines; depth is 8 or more, and no
+// line is shorter.
 void LoadKeys(LineEntry* entries, std::size_t count, std::size_t depth, const char* text);
 
 // Whether every line of a range whose keys at depth are all equal and hold no line end is the

@@ -113,4 +113,104 @@ TEST_F(SlowLargeInput, MoreThanTwoGibibytesAgainstASmallInput) {
   }
 }
 
+// Log lines of one day, distinct, whose order is that of v: the time leads, from v alone, in
+// fixed width. Their lengths vary with the numbers after it.
+constexpr int kLogLines = 40000;
+
+std::string LogLine(const char* day, int v) {
+  char line[120];
+  std::snprintf(line, sizeof line, "%sT%02d:%02d:%02d.%06d 10.0.%d.%d GET /api/v1/users/%d 200 %d",
+                day, v / 3600 % 24, v / 60 % 60, v % 60, v * 37 % 1000000, v % 256, v / 256,
+                v * 131 % 100000, v % 5000 + 100);
+  return line;
+}
+
+std::string DayLine(int v) { return LogLine("2025-06-14", v); }
+
+// The day's lines in a shuffled order, each ended by LF: some 2.9 MB, which divides no power of 2,
+// so that an offset cut to 32 bits would point at another line.
+std::string LogBlock() {
+  std::string block;
+  for (int i = 0; i < kLogLines; ++i) {
+    block += DayLine(static_cast<int>(i * 7919LL % kLogLines)) + "\n";
+  }
+  return block;
+}
+
+// Lines of the next day that only the end of the large input holds, beyond 4 GiB, in falling
+// order and ended by CR LF, the last one by nothing.
+constexpr int kTailLines = 1000;
+
+std::string TailLine(int t) { return LogLine("2025-06-15", t); }
+
+std::string Tail() {
+  std::string tail;
+  for (int t = kTailLines - 1; t >= 0; --t) tail += TailLine(t) + (t > 0 ? "\r\n" : "");
+  return tail;
+}
+
+// An input of more than 4.5 GiB, held in memory whole: lines whose offsets need more than 32
+// bits, the day's lines repeated, and at its end lines of their own. Every result file is
+// checked whole.
+TEST_F(SlowLargeInput, MoreThanFourGibibytesOfLogLinesInMemory) {
+  if (!SlowTestsWanted()) GTEST_SKIP() << "a slow test: set LINEMATE_SLOW_TESTS=1";
+  const std::string block = LogBlock();
+  const std::string tail = Tail();
+  const int repeats = static_cast<int>((std::uint64_t{9} << 29) / block.size()) + 1;
+  {
+    std::FILE* file = std::fopen(PathOf("a.txt").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    bool written = true;
+    for (int i = 0; i < repeats; ++i) {
+      written = written && std::fwrite(block.data(), 1, block.size(), file) == block.size();
+    }
+    written = written && std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+    ASSERT_TRUE(std::fclose(file) == 0 && written);
+  }
+  const std::uint64_t size = std::uint64_t{block.size()} * repeats + tail.size();
+  ASSERT_GT(size, std::uint64_t{9} << 29);
+  SetLastWriteTime(PathOf("a.txt"), kWrittenAt);
+  const int middle = kLogLines / 2;
+  const std::string small = DayLine(kLogLines - 1) + "\r\nother\r\n" + TailLine(0) + "\n" +
+                            DayLine(middle) + "\n" + TailLine(kTailLines - 1) + "\n" + DayLine(0) +
+                            "\n";
+  Write("b.txt", small);
+
+  const std::uint64_t duplicates = std::uint64_t{kLogLines} * (repeats - 1);
+  const std::string summary =
+      SummaryText({"a.txt", PathOf("a.txt"), kWrittenStamp, size},
+                  {"b.txt", PathOf("b.txt"), kWrittenStamp, small.size()},
+                  {duplicates, kLogLines - 3 + kTailLines - 2, 5, 0, 1}, kSummarySeparator);
+  const ProgramRun run = Run({"a.txt", "b.txt"});
+  std::remove(PathOf("a.txt").c_str());
+  ExpectRun(run, 0, summary, "");
+  if (!kOnWindows) {
+    // The text, 16 bytes a line and the sort's 8, and some room besides.
+    const std::uint64_t lines = std::uint64_t{kLogLines} * repeats + kTailLines;
+    EXPECT_LT(run.peakMemory, size + 24 * lines + (std::uint64_t{512} << 20));
+    RecordProperty("peak_memory_mib", std::to_string(run.peakMemory >> 20));
+  }
+
+  ExpectFilePieces(PathOf("a.duplicate.txt"), kLogLines, [repeats](int v) {
+    std::string copies;
+    const std::string line = DayLine(v) + "\r\n";
+    for (int i = 1; i < repeats; ++i) copies += line;
+    return copies;
+  });
+  std::remove(PathOf("a.duplicate.txt").c_str());
+  std::string differences;
+  for (int v = 1; v < kLogLines - 1; ++v) {
+    if (v != middle) differences += DayLine(v) + "\r\n";
+  }
+  for (int t = 1; t < kTailLines - 1; ++t) differences += TailLine(t) + "\r\n";
+  const std::string same = DayLine(0) + "\r\n" + DayLine(middle) + "\r\n" + DayLine(kLogLines - 1) +
+                           "\r\n" + TailLine(0) + "\r\n" + TailLine(kTailLines - 1) + "\r\n";
+  for (const auto& [name, bytes] : FolderContent{{"a.difference.txt", differences},
+                                                 {"b.duplicate.txt", ""},
+                                                 {"b.difference.txt", "other\r\n"},
+                                                 {"a.samevalue.txt", same}}) {
+    ExpectSameBytes(ReadFileBytes(PathOf(name)).value_or("<none>"), bytes, name);
+  }
+}
+
 }  // namespace

@@ -15,7 +15,7 @@
 // A list of the text's lines in file order.
 inline LineList SplitList(std::string_view text) {
   LineList list;
-  list.text = std::make_unique_for_overwrite<char[]>(text.size());
+  list.text = std::make_unique_for_overwrite<char[]>(text.size() + kTextSlack);
   if (!text.empty()) std::memcpy(list.text.get(), text.data(), text.size());
   SplitLineList(list, text.size());
   return list;
