@@ -153,13 +153,15 @@ RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory) {
   std::uint64_t total = 0;
   for (const RunFile* file : runs) total += file->size;
   const std::size_t threads = ThreadCount();
-  // Every range a thread works on or holds waiting has its read buffers and its output, which
-  // grows to at most twice what it holds: a third of its share of the memory each.
+  // Every range a thread works on or holds waiting has its read buffers, a quarter of its share
+  // of the memory, and its output. A range is cut for a quarter too, and its output may hold
+  // twice that before it must wait for its turn to write: the lines of a range rarely pass it,
+  // only the many copies of one line, which never part, do.
   const std::uint64_t share = memory / (threads * (kRangesAhead + 1));
-  const std::uint64_t rangeBytes = std::clamp(share / 3, kSmallestRange, kLargestRange);
-  ranges.rangeLimit = static_cast<std::size_t>(rangeBytes);
+  const std::uint64_t rangeBytes = std::clamp(share / 4, kSmallestRange, kLargestRange);
+  ranges.rangeLimit = static_cast<std::size_t>(2 * rangeBytes);
   ranges.readBuffer = std::clamp<std::size_t>(
-      static_cast<std::size_t>(share / 3 / std::max<std::size_t>(runs.size(), 1)),
+      static_cast<std::size_t>(share / 4 / std::max<std::size_t>(runs.size(), 1)),
       kSmallestReadBuffer, kLargestReadBuffer);
   const std::size_t wanted =
       static_cast<std::size_t>(std::max<std::uint64_t>(total / rangeBytes, 4 * threads));
@@ -197,5 +199,7 @@ void MergeRunRanges(ComparisonRun& run, const RunRanges& ranges) {
     OpenRunCursor(firstCursor, first, ranges.readBuffer);
     OpenRunCursor(secondCursor, second, ranges.readBuffer);
     ClassifyLines(firstCursor, secondCursor, output);
+    CloseRunCursor(firstCursor);
+    CloseRunCursor(secondCursor);
   });
 }

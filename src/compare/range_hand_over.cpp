@@ -11,6 +11,10 @@
 
 namespace {
 
+// From this size on, a range's rows are written to their files side by side. Small ranges (a
+// merge in memory cuts them at 512 KiB) go one file after the other, as one walk writes them.
+constexpr std::size_t kParallelRowBytes = std::size_t{1} << 20;
+
 struct RangeSchedule;
 
 // A range that gave up waiting for its turn, as the merge failed elsewhere; that failure is the one
@@ -38,6 +42,7 @@ struct RangeSchedule {
   bool writing = false;  // a thread is writing; stays set when its write fails
   bool failed = false;
   std::vector<std::optional<RangeOutput>> finished;
+  std::vector<RangeOutput> spare;  // written, emptied, their memory kept for the ranges to come
 };
 
 // Marks the merge failed when a thread leaves its work by a failure, so that the others stop
@@ -56,8 +61,22 @@ struct FailureMark {
 };
 
 void WriteRange(ComparisonRun& run, const RangeOutput& output) {
+  std::size_t largeRows = 0;
+  for (const std::string& row : output.bytes) largeRows += row.size() >= kParallelRowBytes ? 1 : 0;
+  if (largeRows >= 2 && ThreadCount() > 1) {
+    // Each file has a writer of its own, and one thread alone copies into the system's cache more
+    // slowly than the threads make lines: the large rows of a range go to their files at once.
+    ForEachPiece(kResultFiles.size(), 1, [&run, &output](std::size_t begin, std::size_t end) {
+      for (std::size_t row = begin; row < end; ++row) {
+        kResultFiles[row].writer(run).writeBytes(output.bytes[row]);
+      }
+    });
+  } else {
+    for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
+      kResultFiles[row].writer(run).writeBytes(output.bytes[row]);
+    }
+  }
   for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
-    kResultFiles[row].writer(run).writeBytes(output.bytes[row]);
     kResultFiles[row].count(run) += output.counts[row];
   }
   // The merge of lists in memory counts its progress by the bytes written.
@@ -77,11 +96,12 @@ void WriteFinishedRanges(ComparisonRun& run, RangeSchedule& schedule,
                          std::unique_lock<std::mutex>& held) {
   while (!schedule.failed && schedule.nextToWrite < schedule.finished.size() &&
          schedule.finished[schedule.nextToWrite]) {
-    const RangeOutput ready = std::move(*schedule.finished[schedule.nextToWrite]);
+    RangeOutput ready = std::move(*schedule.finished[schedule.nextToWrite]);
     schedule.finished[schedule.nextToWrite].reset();
     held.unlock();
-    WriteRange(run, ready);
+    WriteAndEmpty(run, ready);
     held.lock();
+    schedule.spare.push_back(std::move(ready));
     ++schedule.nextToWrite;
     schedule.moved.notify_all();
   }
@@ -126,6 +146,14 @@ void WorkOnRanges(ComparisonRun& run, RangeSchedule& schedule, std::size_t limit
     }
     RangeTurn turn{run, schedule, index};
     RangeOutput output;
+    {
+      std::lock_guard<std::mutex> guard(schedule.lock);
+      if (!schedule.spare.empty()) {
+        output = std::move(schedule.spare.back());
+        schedule.spare.pop_back();
+      }
+    }
+    output.writing = false;
     output.limit = limit;
     output.turn = &turn;
     try {

@@ -7,6 +7,27 @@
 
 namespace {
 
+// The buffers of cursors that are done, kept by each thread for the next cursor it opens: a merge
+// in ranges opens cursors for every range, and fresh memory costs a page fault a page.
+struct SpareBuffer {
+  std::unique_ptr<char[]> bytes;
+  std::size_t capacity = 0;
+};
+constexpr std::size_t kSparesKept = 64;
+thread_local std::vector<SpareBuffer> tSpares;
+
+// A buffer of at least the capacity, a spare one where this thread has one.
+SpareBuffer TakeBuffer(std::size_t capacity) {
+  for (std::size_t i = tSpares.size(); i > 0; --i) {
+    if (tSpares[i - 1].capacity >= capacity) {
+      SpareBuffer buffer = std::move(tSpares[i - 1]);
+      tSpares.erase(tSpares.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      return buffer;
+    }
+  }
+  return {std::make_unique_for_overwrite<char[]>(capacity), capacity};
+}
+
 // Where the buffer's bytes that are still needed begin: the line before the current one, which
 // may still be compared, and everything after it.
 std::size_t KeptFrom(const RunReader& reader) {
@@ -108,8 +129,9 @@ void OpenRunCursor(RunCursor& cursor, std::span<const RunStretch> stretches,
     reader.run = stretches[i].run;
     reader.offset = stretches[i].begin;
     reader.end = stretches[i].end;
-    reader.capacity = std::max<std::size_t>(bufferBytes, 1);
-    reader.buffer = std::make_unique_for_overwrite<char[]>(reader.capacity);
+    SpareBuffer buffer = TakeBuffer(std::max<std::size_t>(bufferBytes, 1));
+    reader.buffer = std::move(buffer.bytes);
+    reader.capacity = buffer.capacity;
   }
   for (std::size_t i = 0; i < cursor.readers.size(); ++i) {
     AdvanceReader(cursor.readers[i]);
@@ -139,4 +161,14 @@ void AdvanceLine(RunCursor& cursor) {
   }
   cursor.started = true;
   cursor.current = cursor.readers[cursor.heap.front()].line;
+}
+
+void CloseRunCursor(RunCursor& cursor) {
+  for (RunReader& reader : cursor.readers) {
+    if (tSpares.size() < kSparesKept)
+      tSpares.push_back({std::move(reader.buffer), reader.capacity});
+  }
+  cursor.readers.clear();
+  cursor.heap.clear();
+  cursor.exhausted = true;
 }

@@ -50,6 +50,9 @@ struct RunCursor {
 void OpenRunCursor(RunCursor& cursor, std::span<const RunStretch> stretches,
                    std::size_t bufferBytes);
 
+// Gives the cursor's buffers back to this thread, for the next cursor it opens.
+void CloseRunCursor(RunCursor& cursor);
+
 // The whole of each run.
 std::vector<RunStretch> WholeRuns(std::span<const RunFile> runs);
 

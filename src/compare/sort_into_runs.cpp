@@ -80,6 +80,7 @@ bool ReadPiece(const platform::InputFile& file, std::string_view name, std::uint
     const std::size_t want = std::min(kNulCheckStretch, buffer.capacity - buffer.filled);
     char* const at = buffer.bytes.get() + buffer.filled;
     const std::size_t got = ReadInputStretch(file, name, offset, std::span<char>(at, want));
+    platform::ForgetInputPiece(file, offset, got);
     offset += got;
     if (const void* nul = std::memchr(at, '\0', got)) {
       buffer.filled = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer.bytes.get());

@@ -166,6 +166,11 @@ void RemoveTemporaryFilesOnInterrupt();
 // True when the stream goes to a terminal (a console window on Windows), not to a file or pipe.
 bool IsTerminal(ConsoleStream stream);
 
+// A hint that the bytes of the input from the offset on, already read, are not needed again: the
+// system may drop them from its cache. An input too large for memory is read once, and its sorted
+// runs, read again soon after, then keep their place in the cache. Nothing fails without it.
+void ForgetInputPiece(const InputFile& file, std::uint64_t offset, std::uint64_t size);
+
 // A hint for a large array that has not been touched yet: the system may back it with large
 // pages, which makes its first touch and any access in scattered order cheaper. Nothing fails
 // without it.

@@ -360,6 +360,11 @@ std::optional<SystemError> ReadInputPiece(const InputFile& file, std::uint64_t o
   return std::nullopt;
 }
 
+void ForgetInputPiece(const InputFile& file, std::uint64_t offset, std::uint64_t size) {
+  posix_fadvise(static_cast<int>(file.handle), static_cast<off_t>(offset), static_cast<off_t>(size),
+                POSIX_FADV_DONTNEED);
+}
+
 void CloseInputFile(InputFile& file) {
   if (file.handle >= 0) close(static_cast<int>(file.handle));
   file.handle = -1;

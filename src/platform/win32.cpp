@@ -289,6 +289,9 @@ std::optional<SystemError> ReadInputPiece(const InputFile& file, std::uint64_t o
   return error;
 }
 
+// The Windows cache keeps what it likes; a file read once in sequence leaves it soon anyway.
+void ForgetInputPiece(const InputFile&, std::uint64_t, std::uint64_t) {}
+
 void CloseInputFile(InputFile& file) {
   if (file.handle != -1) CloseHandle(reinterpret_cast<HANDLE>(file.handle));
   file.handle = -1;
