@@ -186,6 +186,7 @@ RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory) {
 
 void MergeRunRanges(ComparisonRun& run, const RunRanges& ranges) {
   const std::size_t count = ranges.bounds.empty() ? 1 : ranges.bounds.front().size() - 1;
+  ReadBufferPool pool;
   ClassifyRangesInOrder(run, count, ranges.rangeLimit, [&](std::size_t k, RangeOutput& output) {
     std::vector<RunStretch> first;
     std::vector<RunStretch> second;
@@ -196,10 +197,10 @@ void MergeRunRanges(ComparisonRun& run, const RunRanges& ranges) {
     }
     RunCursor firstCursor;
     RunCursor secondCursor;
-    OpenRunCursor(firstCursor, first, ranges.readBuffer);
-    OpenRunCursor(secondCursor, second, ranges.readBuffer);
+    OpenRunCursor(firstCursor, first, ranges.readBuffer, &pool);
+    OpenRunCursor(secondCursor, second, ranges.readBuffer, &pool);
     ClassifyLines(firstCursor, secondCursor, output);
-    CloseRunCursor(firstCursor);
-    CloseRunCursor(secondCursor);
+    CloseRunCursor(firstCursor, pool);
+    CloseRunCursor(secondCursor, pool);
   });
 }

@@ -2,31 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "base/progress.h"
 
 namespace {
-
-// The buffers of cursors that are done, kept by each thread for the next cursor it opens: a merge
-// in ranges opens cursors for every range, and fresh memory costs a page fault a page.
-struct SpareBuffer {
-  std::unique_ptr<char[]> bytes;
-  std::size_t capacity = 0;
-};
-constexpr std::size_t kSparesKept = 64;
-thread_local std::vector<SpareBuffer> tSpares;
-
-// A buffer of at least the capacity, a spare one where this thread has one.
-SpareBuffer TakeBuffer(std::size_t capacity) {
-  for (std::size_t i = tSpares.size(); i > 0; --i) {
-    if (tSpares[i - 1].capacity >= capacity) {
-      SpareBuffer buffer = std::move(tSpares[i - 1]);
-      tSpares.erase(tSpares.begin() + static_cast<std::ptrdiff_t>(i - 1));
-      return buffer;
-    }
-  }
-  return {std::make_unique_for_overwrite<char[]>(capacity), capacity};
-}
 
 // Where the buffer's bytes that are still needed begin: the line before the current one, which
 // may still be compared, and everything after it.
@@ -113,6 +93,22 @@ void SiftDown(RunCursor& cursor) {
   }
 }
 
+// A buffer of at least the capacity, a spare one where the pool has one.
+SpareBuffer TakeBuffer(ReadBufferPool* pool, std::size_t capacity) {
+  if (pool != nullptr) {
+    const std::lock_guard<std::mutex> guard(pool->lock);
+    std::vector<SpareBuffer>& spares = pool->spares;
+    for (std::size_t i = spares.size(); i > 0; --i) {
+      if (spares[i - 1].capacity >= capacity) {
+        SpareBuffer buffer = std::move(spares[i - 1]);
+        spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(i - 1));
+        return buffer;
+      }
+    }
+  }
+  return {std::make_unique_for_overwrite<char[]>(capacity), capacity};
+}
+
 }  // namespace
 
 std::vector<RunStretch> WholeRuns(std::span<const RunFile> runs) {
@@ -122,14 +118,14 @@ std::vector<RunStretch> WholeRuns(std::span<const RunFile> runs) {
 }
 
 void OpenRunCursor(RunCursor& cursor, std::span<const RunStretch> stretches,
-                   std::size_t bufferBytes) {
+                   std::size_t bufferBytes, ReadBufferPool* pool) {
   cursor.readers.resize(stretches.size());
   for (std::size_t i = 0; i < stretches.size(); ++i) {
     RunReader& reader = cursor.readers[i];
     reader.run = stretches[i].run;
     reader.offset = stretches[i].begin;
     reader.end = stretches[i].end;
-    SpareBuffer buffer = TakeBuffer(std::max<std::size_t>(bufferBytes, 1));
+    SpareBuffer buffer = TakeBuffer(pool, std::max<std::size_t>(bufferBytes, 1));
     reader.buffer = std::move(buffer.bytes);
     reader.capacity = buffer.capacity;
   }
@@ -163,10 +159,14 @@ void AdvanceLine(RunCursor& cursor) {
   cursor.current = cursor.readers[cursor.heap.front()].line;
 }
 
-void CloseRunCursor(RunCursor& cursor) {
-  for (RunReader& reader : cursor.readers) {
-    if (tSpares.size() < kSparesKept)
-      tSpares.push_back({std::move(reader.buffer), reader.capacity});
+void CloseRunCursor(RunCursor& cursor, ReadBufferPool& pool) {
+  {
+    const std::lock_guard<std::mutex> guard(pool.lock);
+    for (RunReader& reader : cursor.readers) {
+      if (pool.spares.size() < kSparesKept) {
+        pool.spares.push_back({std::move(reader.buffer), reader.capacity});
+      }
+    }
   }
   cursor.readers.clear();
   cursor.heap.clear();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -44,14 +45,28 @@ struct RunCursor {
   bool exhausted = false;    // no current line any more; never cleared
 };
 
-// A cursor over the stretches of runs, each read through a buffer of about bufferBytes. Raises
-// RunFailure when a run cannot be read. The runs must stay where they are while the cursor reads
-// them.
-void OpenRunCursor(RunCursor& cursor, std::span<const RunStretch> stretches,
-                   std::size_t bufferBytes);
+// The buffers of cursors that are done, kept for the next cursors: a merge in ranges opens
+// cursors for every range, and fresh memory costs a page fault a page.
+struct SpareBuffer {
+  std::unique_ptr<char[]> bytes;
+  std::size_t capacity = 0;
+};
 
-// Gives the cursor's buffers back to this thread, for the next cursor it opens.
-void CloseRunCursor(RunCursor& cursor);
+struct ReadBufferPool {
+  std::mutex lock;
+  std::vector<SpareBuffer> spares;
+};
+
+inline constexpr std::size_t kSparesKept = 1024;
+
+// A cursor over the stretches of runs, each read through a buffer of about bufferBytes, taken
+// from the pool where one is given and it has one. Raises RunFailure when a run cannot be read.
+// The runs must stay where they are while the cursor reads them.
+void OpenRunCursor(RunCursor& cursor, std::span<const RunStretch> stretches,
+                   std::size_t bufferBytes, ReadBufferPool* pool = nullptr);
+
+// Gives the cursor's buffers to the pool, for the next cursor.
+void CloseRunCursor(RunCursor& cursor, ReadBufferPool& pool);
 
 // The whole of each run.
 std::vector<RunStretch> WholeRuns(std::span<const RunFile> runs);
