@@ -1,6 +1,5 @@
 #include "compare/combine_runs.h"
 
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -8,41 +7,6 @@
 #include "compare/run_cursor.h"
 
 namespace {
-
-// Writes bytes to the end of the run through the buffer.
-struct RunAppender {
-  RunFile& run;
-  std::size_t size;
-  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(size);
-  std::size_t used = 0;
-
-  void flush() {
-    if (auto error = platform::WriteTemporaryPiece(run.file, run.size,
-                                                   std::string_view(buffer.get(), used))) {
-      RaiseTemporaryFailure(*error);
-    }
-    run.size += used;
-    used = 0;
-  }
-
-  void append(std::string_view line) {
-    if (size - used < line.size() + 1) {
-      flush();
-      if (line.size() + 1 > size) {
-        used = 0;
-        if (auto error = platform::WriteTemporaryPiece(run.file, run.size, line)) {
-          RaiseTemporaryFailure(*error);
-        }
-        run.size += line.size();
-      }
-    }
-    if (line.size() + 1 <= size) {
-      std::memcpy(buffer.get() + used, line.data(), line.size());
-      used += line.size();
-    }
-    buffer[used++] = '\n';
-  }
-};
 
 // Merges the last count runs, every copy of every line kept, into one run that takes their place.
 void CombineLast(SortedRuns& runs, std::size_t count, std::size_t bufferBytes) {
@@ -55,9 +19,11 @@ void CombineLast(SortedRuns& runs, std::size_t count, std::size_t bufferBytes) {
     const std::vector<RunStretch> sources =
         WholeRuns(std::span<const RunFile>(runs.files).subspan(first));
     OpenRunCursor(cursor, sources, bufferBytes);
-    RunAppender out{combined, bufferBytes};
+    const auto buffer = std::make_unique_for_overwrite<char[]>(bufferBytes);
+    RunAppender out{combined, 0, buffer.get(), bufferBytes};
     for (AdvanceLine(cursor); !cursor.exhausted; AdvanceLine(cursor)) out.append(cursor.current);
     out.flush();
+    combined.size = out.offset;
   }
   for (std::size_t i = first; i < runs.files.size(); ++i) {
     platform::CloseTemporaryFile(runs.files[i].file);

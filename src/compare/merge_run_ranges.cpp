@@ -13,9 +13,9 @@
 #include "compare/run_cursor.h"
 
 // The steps: SampleLines reads lines at evenly spaced places of every run; ChooseCuts keeps an
-// evenly spaced share of them as the values to cut at; FindCuts finds, in every run, where the
-// first line not lower than each cut value begins (LowerBoundInRun); the ranges between are then
-// classified by all threads and handed over in order.
+// evenly spaced share of them as the values to cut at; CutRunRanges finds, in every run, where
+// the first line not lower than each cut value begins (LowerBoundInRun); MergeRunRanges
+// classifies the ranges between with all threads and hands them over in order.
 
 namespace {
 
@@ -133,8 +133,8 @@ std::vector<std::string> ChooseCuts(std::vector<std::string> samples, std::size_
   std::vector<std::string> cuts;
   if (samples.empty()) return cuts;
   for (std::size_t i = 1; i < ranges; ++i) {
-    std::string& value = samples[samples.size() * i / ranges];
-    if (cuts.empty() || CompareLines(cuts.back(), value) < 0) cuts.push_back(std::move(value));
+    const std::string& value = samples[samples.size() * i / ranges];
+    if (cuts.empty() || CompareLines(cuts.back(), value) < 0) cuts.push_back(value);
   }
   return cuts;
 }

@@ -11,10 +11,6 @@
 
 namespace {
 
-// From this size on, a range's rows are written to their files side by side. Small ranges (a
-// merge in memory cuts them at 512 KiB) go one file after the other, as one walk writes them.
-constexpr std::size_t kParallelRowBytes = std::size_t{1} << 20;
-
 struct RangeSchedule;
 
 // A range that gave up waiting for its turn, as the merge failed elsewhere; that failure is the one
@@ -61,22 +57,8 @@ struct FailureMark {
 };
 
 void WriteRange(ComparisonRun& run, const RangeOutput& output) {
-  std::size_t largeRows = 0;
-  for (const std::string& row : output.bytes) largeRows += row.size() >= kParallelRowBytes ? 1 : 0;
-  if (largeRows >= 2 && ThreadCount() > 1) {
-    // Each file has a writer of its own, and one thread alone copies into the system's cache more
-    // slowly than the threads make lines: the large rows of a range go to their files at once.
-    ForEachPiece(kResultFiles.size(), 1, [&run, &output](std::size_t begin, std::size_t end) {
-      for (std::size_t row = begin; row < end; ++row) {
-        kResultFiles[row].writer(run).writeBytes(output.bytes[row]);
-      }
-    });
-  } else {
-    for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
-      kResultFiles[row].writer(run).writeBytes(output.bytes[row]);
-    }
-  }
   for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
+    kResultFiles[row].writer(run).writeBytes(output.bytes[row]);
     kResultFiles[row].count(run) += output.counts[row];
   }
   // The merge of lists in memory counts its progress by the bytes written.

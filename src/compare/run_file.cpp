@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include "base/run_failure.h"
@@ -24,37 +23,40 @@ std::uint64_t CountStretchBytes(const LineList& list, std::size_t begin, std::si
 }
 
 // Writes lines [begin, end) of the list from the offset on.
-std::optional<platform::SystemError> WriteStretch(const LineList& list, std::size_t begin,
-                                                  std::size_t end, const RunFile& run,
-                                                  std::uint64_t offset, char* buffer) {
-  std::size_t used = 0;
-  const auto flush = [&]() -> std::optional<platform::SystemError> {
-    const auto error =
-        platform::WriteTemporaryPiece(run.file, offset, std::string_view(buffer, used));
-    offset += used;
-    used = 0;
-    return error;
-  };
-  for (std::size_t i = begin; i < end; ++i) {
-    const std::string_view line = list.line(i);
-    if (kStretchBuffer - used < line.size() + 1) {
-      if (auto error = flush()) return error;
-      if (line.size() + 1 > kStretchBuffer) {
-        // A line longer than the buffer goes out on its own, its LF after it.
-        if (auto error = platform::WriteTemporaryPiece(run.file, offset, line)) return error;
-        offset += line.size();
-        buffer[used++] = '\n';
-        continue;
-      }
-    }
-    std::memcpy(buffer + used, line.data(), line.size());
-    used += line.size();
-    buffer[used++] = '\n';
-  }
-  return flush();
+void WriteStretch(const LineList& list, std::size_t begin, std::size_t end, const RunFile& run,
+                  std::uint64_t offset, char* buffer) {
+  RunAppender out{run, offset, buffer, kStretchBuffer};
+  for (std::size_t i = begin; i < end; ++i) out.append(list.line(i));
+  out.flush();
 }
 
 }  // namespace
+
+void RunAppender::flush() {
+  if (auto error =
+          platform::WriteTemporaryPiece(run.file, offset, std::string_view(buffer, used))) {
+    RaiseTemporaryFailure(*error);
+  }
+  offset += used;
+  used = 0;
+}
+
+void RunAppender::append(std::string_view line) {
+  if (size - used < line.size() + 1) {
+    flush();
+    if (line.size() + 1 > size) {
+      if (auto error = platform::WriteTemporaryPiece(run.file, offset, line)) {
+        RaiseTemporaryFailure(*error);
+      }
+      offset += line.size();
+      buffer[used++] = '\n';
+      return;
+    }
+  }
+  std::memcpy(buffer + used, line.data(), line.size());
+  used += line.size();
+  buffer[used++] = '\n';
+}
 
 SortedRuns::~SortedRuns() {
   for (RunFile& run : files) platform::CloseTemporaryFile(run.file);
@@ -94,18 +96,14 @@ void WriteRun(const LineList& sorted, SortedRuns& runs) {
     }
   });
   for (std::size_t s = 0; s < stretches; ++s) offsets[s + 1] += offsets[s];
-  std::vector<std::optional<platform::SystemError>> errors(stretches);
+  // A failed write raises in its task; the wait raises it again here.
   ForEachPiece(stretches, 1, [&](std::size_t begin, std::size_t end) {
     const auto buffer = std::make_unique_for_overwrite<char[]>(kStretchBuffer);
     for (std::size_t s = begin; s < end; ++s) {
-      errors[s] = WriteStretch(sorted, s * kStretchLines, std::min(count, (s + 1) * kStretchLines),
-                               run, offsets[s], buffer.get());
-      if (errors[s]) return;
+      WriteStretch(sorted, s * kStretchLines, std::min(count, (s + 1) * kStretchLines), run,
+                   offsets[s], buffer.get());
     }
   });
-  for (const auto& error : errors) {
-    if (error) RaiseTemporaryFailure(*error);
-  }
   run.size = offsets[stretches];
   runs.lineCount += count;
 }

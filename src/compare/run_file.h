@@ -3,7 +3,9 @@
 // ends, the empty line included.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "compare/line_list.h"
@@ -28,6 +30,20 @@ struct SortedRuns {
   ~SortedRuns();
 
   std::uint64_t size() const;  // the bytes of all runs
+};
+
+// Lines, each with its LF, written through a buffer to a run from an offset on: the pieces of a
+// sorted list's run, and runs combined from others. A line longer than the buffer goes out on its
+// own. Raises RunFailure when a write fails.
+struct RunAppender {
+  const RunFile& run;
+  std::uint64_t offset;
+  char* buffer;
+  std::size_t size;
+  std::size_t used = 0;
+
+  void append(std::string_view line);
+  void flush();
 };
 
 // Writes a sorted list as a new run of the input's runs, its stretches by all the pool's threads.
