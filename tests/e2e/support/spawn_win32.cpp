@@ -96,6 +96,24 @@ HANDLE OutputHandle(const ChildSetup& setup, const std::string& outPath) {
   return nullptr;
 }
 
+// Wine now and then reports ERROR_INTERNAL_ERROR when the new process ends before its start-up
+// is done, which happens under load before any of the child's own code has run; starting it
+// again is then sound. Any other failure is the test's to report.
+bool CreateChild(const std::string& application, std::string& line, std::string& environment,
+                 const std::string& folder, STARTUPINFOA& startup, PROCESS_INFORMATION& process) {
+  for (int attempt = 1;; ++attempt) {
+    const std::string original = line;
+    if (CreateProcessA(application.empty() ? nullptr : application.c_str(), line.data(), nullptr,
+                       nullptr, TRUE, 0, environment.empty() ? nullptr : environment.data(),
+                       folder.c_str(), &startup, &process)) {
+      return true;
+    }
+    if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 5) return false;
+    line = original;
+    Sleep(100);
+  }
+}
+
 // application names the file to start; empty, the command line's first token does.
 ProgramRun Start(const std::string& application, const std::string& folder,
                  const std::string& commandLine, const ChildSetup& setup) {
@@ -120,9 +138,7 @@ ProgramRun Start(const std::string& application, const std::string& folder,
     const Environment& extra = setup.extra;
     std::string environment = extra.empty() ? std::string() : EnvironmentBlock(extra);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(application.empty() ? nullptr : application.c_str(), line.data(), nullptr,
-                        nullptr, TRUE, 0, extra.empty() ? nullptr : environment.data(),
-                        folder.c_str(), &startup, &process)) {
+    if (!CreateChild(application, line, environment, folder, startup, process)) {
       throw SystemFailure("starting " + commandLine);
     }
     const Handle thread{process.hThread};
