@@ -1,9 +1,12 @@
 #include "compare/combine_runs.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
 
+#include "compare/run_appender.h"
 #include "compare/run_cursor.h"
 
 namespace {
@@ -13,23 +16,26 @@ void CombineLast(SortedRuns& runs, std::size_t count, std::size_t bufferBytes) {
   const std::size_t first = runs.files.size() - count;
   RunFile combined;
   combined.level = runs.files[first].level + 1;
+  combined.blockBytes = runs.files[first].blockBytes;
   CreateRunFile(combined);
   {
     RunCursor cursor;
     const std::vector<RunStretch> sources =
         WholeRuns(std::span<const RunFile>(runs.files).subspan(first));
     OpenRunCursor(cursor, sources, bufferBytes);
-    const auto buffer = std::make_unique_for_overwrite<char[]>(bufferBytes);
-    RunAppender out{combined, 0, buffer.get(), bufferBytes};
+    std::atomic<std::uint64_t> fileEnd{0};
+    AppendBuffers buffers(combined.blockBytes, bufferBytes);
+    RunAppender out{combined.file, fileEnd, buffers};
     for (AdvanceLine(cursor); !cursor.exhausted; AdvanceLine(cursor)) out.append(cursor.current);
-    out.flush();
-    combined.size = out.offset;
+    out.finish();
+    JoinAppended(combined, out.done);
+    combined.stored = fileEnd.load();
   }
   for (std::size_t i = first; i < runs.files.size(); ++i) {
     platform::CloseTemporaryFile(runs.files[i].file);
   }
   runs.files.resize(first);
-  runs.files.push_back(combined);
+  runs.files.push_back(std::move(combined));
 }
 
 }  // namespace

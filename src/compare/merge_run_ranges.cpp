@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/worker_pool.h"
+#include "compare/block_codec.h"
 #include "compare/classify_lines.h"
 #include "compare/line_entry.h"
 #include "compare/range_hand_over.h"
@@ -14,7 +17,8 @@
 
 // The steps: SampleLines reads lines at evenly spaced places of every run; ChooseCuts keeps an
 // evenly spaced share of them as the values to cut at; CutRunRanges finds, in every run, where
-// the first line not lower than each cut value begins (LowerBoundInRun); MergeRunRanges
+// the first line not lower than each cut value begins (LowerBoundOfValue: the blocks' keys, then
+// a binary search among the lines of the blocks left); MergeRunRanges
 // classifies the ranges between with all threads and hands them over in order.
 
 namespace {
@@ -33,24 +37,40 @@ constexpr std::size_t kLargestReadBuffer = std::size_t{1} << 20;
 // merges, through buffers allocated before any result file is touched.
 constexpr std::uint64_t kSmallestThreadShare = std::uint64_t{4} << 20;
 
-// Reads size bytes of the run from the offset, or up to its end.
-std::size_t ReadRun(const RunFile& run, std::uint64_t offset, char* bytes, std::size_t size) {
-  const std::uint64_t left = run.size > offset ? run.size - offset : 0;
-  const std::size_t want = left < size ? static_cast<std::size_t>(left) : size;
-  std::size_t got = 0;
-  if (auto error =
-          platform::ReadTemporaryPiece(run.file, offset, std::span<char>(bytes, want), got)) {
-    RaiseTemporaryFailure(*error);
+// The text of the block read last, for the lookups in one run, which mostly stay in a block or
+// two.
+struct BlockCache {
+  const RunFile* run = nullptr;
+  std::size_t block = 0;
+  std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(kLargestBlock);
+  std::unique_ptr<char[]> staging = std::make_unique_for_overwrite<char[]>(kLargestBlock);
+};
+
+// Reads up to size bytes of the run's text from the offset, fewer where its block ends first;
+// none at the run's end.
+std::size_t ReadRun(BlockCache& cache, const RunFile& run, std::uint64_t offset, char* bytes,
+                    std::size_t size) {
+  if (offset >= run.size) return 0;
+  const std::size_t b = FindRunBlock(run, offset);
+  if (cache.run != &run || cache.block != b) {
+    cache.run = nullptr;  // until the block is read whole
+    ReadRunBlock(run, b, cache.text.get(), cache.staging.get());
+    cache.run = &run;
+    cache.block = b;
   }
+  const RunBlock& block = run.blocks[b];
+  const auto skip = static_cast<std::size_t>(offset - block.start);
+  const std::size_t got = std::min<std::size_t>(size, block.size - skip);
+  std::memcpy(bytes, cache.text.get() + skip, got);
   return got;
 }
 
 // Where the first line that begins at or after the offset begins; the run's size if none does.
-std::uint64_t LineStartFrom(const RunFile& run, std::uint64_t offset) {
+std::uint64_t LineStartFrom(BlockCache& cache, const RunFile& run, std::uint64_t offset) {
   if (offset == 0) return 0;
   char block[kProbeBytes];
   for (std::uint64_t at = offset - 1; at < run.size;) {
-    const std::size_t got = ReadRun(run, at, block, sizeof block);
+    const std::size_t got = ReadRun(cache, run, at, block, sizeof block);
     if (got == 0) break;
     if (const void* end = std::memchr(block, '\n', got)) {
       return at + static_cast<std::size_t>(static_cast<const char*>(end) - block) + 1;
@@ -61,11 +81,11 @@ std::uint64_t LineStartFrom(const RunFile& run, std::uint64_t offset) {
 }
 
 // The line that begins at the offset, a line start before the run's end.
-std::string LineAt(const RunFile& run, std::uint64_t offset) {
+std::string LineAt(BlockCache& cache, const RunFile& run, std::uint64_t offset) {
   std::string line;
   char block[kProbeBytes];
   for (std::uint64_t at = offset; at < run.size;) {
-    const std::size_t got = ReadRun(run, at, block, sizeof block);
+    const std::size_t got = ReadRun(cache, run, at, block, sizeof block);
     if (got == 0) break;
     if (const void* end = std::memchr(block, '\n', got)) {
       line.append(block, static_cast<std::size_t>(static_cast<const char*>(end) - block));
@@ -77,15 +97,25 @@ std::string LineAt(const RunFile& run, std::uint64_t offset) {
   return line;
 }
 
+// Whether the line that a key begins is surely lower than the value (-1), surely not lower (1),
+// or cannot be told from the key's bytes (0).
+int CompareKey(const RunKey& key, std::string_view value) {
+  const int order = CompareLines(std::string_view(key.bytes, key.length),
+                                 value.substr(0, std::min<std::size_t>(key.length, value.size())));
+  if (order != 0) return order < 0 ? -1 : 1;
+  if (value.size() <= key.length) return key.length < value.size() ? -1 : 1;
+  return key.whole ? -1 : 0;  // the key is a head of the value: the whole line is lower
+}
+
 // The first line start in [low, high] whose line is not lower than the value; high where none.
 // low and high are line starts (or the run's end).
-std::uint64_t LowerBoundInRun(const RunFile& run, std::string_view value, std::uint64_t low,
-                              std::uint64_t high) {
+std::uint64_t LowerBoundInRun(BlockCache& cache, const RunFile& run, std::string_view value,
+                              std::uint64_t low, std::uint64_t high) {
   while (low < high) {
-    std::uint64_t start = LineStartFrom(run, low + (high - low) / 2);
+    std::uint64_t start = LineStartFrom(cache, run, low + (high - low) / 2);
     // No line begins in the upper half: the lower half's first line decides the step.
     if (start >= high) start = low;
-    const std::string line = LineAt(run, start);
+    const std::string line = LineAt(cache, run, start);
     if (CompareLines(line, value) < 0) {
       low = start + line.size() + 1;
     } else if (start == low) {
@@ -95,6 +125,22 @@ std::uint64_t LowerBoundInRun(const RunFile& run, std::string_view value, std::u
     }
   }
   return low;
+}
+
+// The first line start of the run whose line is not lower than the value; the run's size where
+// none. The blocks' keys narrow the search to the blocks between the last that surely begins
+// lower and the first that surely does not.
+std::uint64_t LowerBoundOfValue(BlockCache& cache, const RunFile& run, std::string_view value) {
+  const std::vector<RunKey>& keys = run.keys;
+  const auto lower = std::partition_point(keys.begin(), keys.end(), [value](const RunKey& key) {
+    return CompareKey(key, value) < 0;
+  });
+  const auto notLower = std::partition_point(lower, keys.end(), [value](const RunKey& key) {
+    return CompareKey(key, value) <= 0;
+  });
+  const std::uint64_t low = lower == keys.begin() ? 0 : std::prev(lower)->start;
+  const std::uint64_t high = notLower == keys.end() ? run.size : notLower->start;
+  return LowerBoundInRun(cache, run, value, low, high);
 }
 
 // All runs of both inputs, the first input's first.
@@ -110,12 +156,13 @@ std::vector<std::string> SampleLines(const std::vector<const RunFile*>& runs,
                                      double samplesPerByte) {
   std::vector<std::vector<std::string>> samples(runs.size());
   ForEachPiece(runs.size(), 1, [&](std::size_t begin, std::size_t end) {
+    BlockCache cache;
     for (std::size_t r = begin; r < end; ++r) {
       const RunFile& file = *runs[r];
       const auto count = static_cast<std::size_t>(samplesPerByte * static_cast<double>(file.size));
       for (std::size_t i = 1; i <= count; ++i) {
-        const std::uint64_t start = LineStartFrom(file, file.size * i / (count + 1));
-        if (start < file.size) samples[r].push_back(LineAt(file, start));
+        const std::uint64_t start = LineStartFrom(cache, file, file.size * i / (count + 1));
+        if (start < file.size) samples[r].push_back(LineAt(cache, file, start));
       }
     }
   });
@@ -175,10 +222,11 @@ RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory) {
     ranges.bounds[r].back() = runs[r]->size;
   }
   ForEachPiece(runs.size() * cuts.size(), 1, [&](std::size_t begin, std::size_t end) {
+    BlockCache cache;
     for (std::size_t i = begin; i < end; ++i) {
       const std::size_t r = i / cuts.size();
       const std::size_t k = i % cuts.size();
-      ranges.bounds[r][k + 1] = LowerBoundInRun(*runs[r], cuts[k], 0, runs[r]->size);
+      ranges.bounds[r][k + 1] = LowerBoundOfValue(cache, *runs[r], cuts[k]);
     }
   });
   return ranges;

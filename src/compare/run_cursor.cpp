@@ -16,46 +16,53 @@ std::size_t KeptFrom(const RunReader& reader) {
                   static_cast<std::size_t>(reader.passed.data() - reader.buffer.get()));
 }
 
-// Moves the bytes still needed to the front, grows the buffer when they fill it, and reads on.
-void RefillReader(RunReader& reader) {
+// Moves the bytes still needed to the front and reads on, whole blocks while they fit; grows the
+// buffer where not even the next block's part fits beside the bytes still needed.
+void RefillReader(RunReader& reader, BlockRoom& room) {
   const std::size_t kept = KeptFrom(reader);
   const std::size_t passedAt =
       reader.passed.data() == nullptr
           ? 0
           : static_cast<std::size_t>(reader.passed.data() - reader.buffer.get()) - kept;
   const std::size_t bytes = reader.filled - kept;
-  if (bytes == reader.capacity) {
-    // A line longer than the buffer: twice the room, and the bytes already there moved along.
-    auto larger = std::make_unique_for_overwrite<char[]>(reader.capacity * 2);
-    std::memcpy(larger.get(), reader.buffer.get() + kept, bytes);
-    reader.buffer = std::move(larger);
-    reader.capacity *= 2;
-  } else if (kept > 0) {
-    std::memmove(reader.buffer.get(), reader.buffer.get() + kept, bytes);
+  if (kept > 0) std::memmove(reader.buffer.get(), reader.buffer.get() + kept, bytes);
+  reader.next -= kept;
+  reader.filled = bytes;
+  const RunFile& run = *reader.run;
+  const std::size_t before = reader.filled;
+  while (reader.offset < reader.end) {
+    const RunBlock& block = run.blocks[reader.block];
+    const std::size_t skip = static_cast<std::size_t>(reader.offset - block.start);
+    const std::size_t take =
+        static_cast<std::size_t>(std::min(block.start + block.size, reader.end) - reader.offset);
+    if (reader.capacity - reader.filled < block.size) {
+      if (reader.filled > before) break;  // the lines read so far come first
+      // A line longer than the buffer: twice the room, and the bytes already there moved along.
+      const std::size_t capacity = std::max(reader.capacity * 2, reader.filled + block.size);
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+      std::memcpy(larger.get(), reader.buffer.get(), reader.filled);
+      reader.buffer = std::move(larger);
+      reader.capacity = capacity;
+    }
+    char* const at = reader.buffer.get() + reader.filled;
+    if (take == block.size) {
+      ReadRunBlock(run, reader.block, at, room.staging.get());
+    } else {
+      ReadRunBlock(run, reader.block, room.text.get(), room.staging.get());
+      std::memcpy(at, room.text.get() + skip, take);
+    }
+    reader.offset += take;
+    reader.filled += take;
+    ++reader.block;
   }
   if (reader.passed.data() != nullptr) {
     reader.passed = {reader.buffer.get() + passedAt, reader.passed.size()};
   }
-  reader.next -= kept;
-  reader.filled = bytes;
-  const std::uint64_t left = reader.end - reader.offset;
-  const std::size_t room = reader.capacity - reader.filled;
-  const std::size_t want = left < room ? static_cast<std::size_t>(left) : room;
-  std::size_t got = 0;
-  if (auto error = platform::ReadTemporaryPiece(
-          reader.run->file, reader.offset,
-          std::span<char>(reader.buffer.get() + reader.filled, want), got)) {
-    RaiseTemporaryFailure(*error);
-  }
-  // A run that gives fewer bytes than were written to it cannot be merged as it stands.
-  if (got < want) RaiseTemporaryFailure(platform::SystemError{});
-  reader.offset += got;
-  reader.filled += got;
-  AddProgress(got);
+  AddProgress(reader.filled - before);
 }
 
 // Takes the reader's next line, keeping the one before readable.
-void AdvanceReader(RunReader& reader) {
+void AdvanceReader(RunReader& reader, BlockRoom& room) {
   reader.passed = reader.line;
   while (true) {
     const char* const at = reader.buffer.get() + reader.next;
@@ -70,7 +77,7 @@ void AdvanceReader(RunReader& reader) {
       reader.exhausted = true;
       return;
     }
-    RefillReader(reader);
+    RefillReader(reader, room);
   }
 }
 
@@ -120,17 +127,27 @@ std::vector<RunStretch> WholeRuns(std::span<const RunFile> runs) {
 void OpenRunCursor(RunCursor& cursor, std::span<const RunStretch> stretches,
                    std::size_t bufferBytes, ReadBufferPool* pool) {
   cursor.readers.resize(stretches.size());
+  std::size_t largestBlock = 1;
+  for (const RunStretch& stretch : stretches) {
+    largestBlock = std::max(largestBlock, stretch.run->blockBytes);
+  }
   for (std::size_t i = 0; i < stretches.size(); ++i) {
     RunReader& reader = cursor.readers[i];
     reader.run = stretches[i].run;
     reader.offset = stretches[i].begin;
     reader.end = stretches[i].end;
-    SpareBuffer buffer = TakeBuffer(pool, std::max<std::size_t>(bufferBytes, 1));
+    if (reader.offset < reader.end) reader.block = FindRunBlock(*reader.run, reader.offset);
+    // Room for two blocks, so that the next block fits beside the end of the one before.
+    SpareBuffer buffer = TakeBuffer(pool, std::max(bufferBytes, 2 * largestBlock));
     reader.buffer = std::move(buffer.bytes);
     reader.capacity = buffer.capacity;
   }
+  SpareBuffer staging = TakeBuffer(pool, largestBlock);
+  SpareBuffer text = TakeBuffer(pool, largestBlock);
+  cursor.room = {std::move(staging.bytes), std::move(text.bytes),
+                 std::min(staging.capacity, text.capacity)};
   for (std::size_t i = 0; i < cursor.readers.size(); ++i) {
-    AdvanceReader(cursor.readers[i]);
+    AdvanceReader(cursor.readers[i], cursor.room);
     if (cursor.readers[i].exhausted) continue;
     cursor.heap.push_back(i);
     std::push_heap(cursor.heap.begin(), cursor.heap.end(),
@@ -143,7 +160,7 @@ void AdvanceLine(RunCursor& cursor) {
   if (cursor.exhausted) return;
   if (cursor.started) {
     const std::size_t top = cursor.heap.front();
-    AdvanceReader(cursor.readers[top]);
+    AdvanceReader(cursor.readers[top], cursor.room);
     cursor.lastTaken = top;
     if (cursor.readers[top].exhausted) {
       cursor.heap.front() = cursor.heap.back();
@@ -166,6 +183,10 @@ void CloseRunCursor(RunCursor& cursor, ReadBufferPool& pool) {
       if (pool.spares.size() < kSparesKept) {
         pool.spares.push_back({std::move(reader.buffer), reader.capacity});
       }
+    }
+    if (cursor.room.size != 0 && pool.spares.size() + 2 <= kSparesKept) {
+      pool.spares.push_back({std::move(cursor.room.staging), cursor.room.size});
+      pool.spares.push_back({std::move(cursor.room.text), cursor.room.size});
     }
   }
   cursor.readers.clear();

@@ -21,19 +21,29 @@ struct RunStretch {
   std::uint64_t end = 0;
 };
 
-// One run as it is read: its lines are taken one at a time from a buffer that is refilled from
-// the file. The line taken before the current one stays readable until the next is taken.
+// One run as it is read: its lines are taken one at a time from a buffer that is refilled with
+// the text of its blocks. The line taken before the current one stays readable until the next is
+// taken.
 struct RunReader {
   const RunFile* run = nullptr;
-  std::uint64_t offset = 0;  // the next byte of the file to read
+  std::size_t block = 0;     // the next block to read
+  std::uint64_t offset = 0;  // the next byte of the text to read
   std::uint64_t end = 0;     // where its stretch ends
   std::unique_ptr<char[]> buffer;
   std::size_t capacity = 0;
   std::size_t next = 0;     // where the next line begins in the buffer
-  std::size_t filled = 0;   // the bytes of the buffer that hold the file's
+  std::size_t filled = 0;   // the bytes of the buffer that hold the run's text
   std::string_view line;    // the current line
   std::string_view passed;  // the line before it
   bool exhausted = false;
+};
+
+// Room for one block's packed bytes, and for one block's text where only part of it is wanted;
+// shared by the readers of a cursor, which read one at a time.
+struct BlockRoom {
+  std::unique_ptr<char[]> staging;
+  std::unique_ptr<char[]> text;
+  std::size_t size = 0;
 };
 
 struct RunCursor {
@@ -43,6 +53,7 @@ struct RunCursor {
   bool started = false;
   std::string_view current;  // the line taken last
   bool exhausted = false;    // no current line any more; never cleared
+  BlockRoom room;
 };
 
 // The buffers of cursors that are done, kept for the next cursors: a merge in ranges opens

@@ -1,6 +1,7 @@
 #include "compare/sort_into_runs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -9,7 +10,9 @@
 #include "base/run_failure.h"
 #include "base/worker_pool.h"
 #include "compare/combine_runs.h"
+#include "compare/block_codec.h"
 #include "compare/read_input.h"
+#include "compare/run_appender.h"
 #include "compare/run_file.h"
 
 namespace {
@@ -17,6 +20,13 @@ namespace {
 // The piece is read in stretches of this size, each looked through for the NUL byte that ends the
 // text.
 constexpr std::size_t kNulCheckStretch = std::size_t{64} << 20;
+constexpr std::size_t kSmallestBlock = 512;
+
+// Runs of large pieces are kept in blocks of the largest size; those of small pieces, which only
+// a small memory budget gives, in smaller ones, so that reading them back stays within it.
+std::size_t BlockBytesFor(const PiecePlan& plan) {
+  return std::clamp(std::bit_floor(plan.bytes / 64), kSmallestBlock, kLargestBlock);
+}
 
 // Where the piece's lines end when more of the text follows: after its last LF, or after its
 // last CR that some other byte follows (a CR at the very end may be the first half of a CR LF).
@@ -63,7 +73,7 @@ std::size_t SortPieceIntoRun(InputSide& side, PieceBuffer& buffer, std::size_t s
   const bool sorted = list.count() > 0;
   if (sorted) {
     SortLineList(list, scratch);
-    WriteRun(list, side.runs);
+    WriteRun(list, BlockBytesFor(plan), side.runs);
   }
   buffer.bytes = std::move(list.text);
   list = LineList{};
