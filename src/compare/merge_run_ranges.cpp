@@ -28,7 +28,7 @@ namespace {
 constexpr std::uint64_t kLargestRange = std::uint64_t{64} << 20;
 constexpr std::uint64_t kSmallestRange = std::uint64_t{1} << 20;
 // Samples taken for each range, so that the cuts come out about even.
-constexpr std::size_t kSamplesPerRange = 4;
+constexpr std::size_t kSamplesPerRange = 16;
 // Lines are looked up in runs through reads of this size.
 constexpr std::size_t kProbeBytes = 4096;
 constexpr std::size_t kSmallestReadBuffer = 4096;

@@ -14,7 +14,7 @@
 #include "compare/comparison_run.h"
 #include "compare/result_files.h"
 
-inline constexpr std::size_t kRangesAhead = 1;
+inline constexpr std::size_t kRangesAhead = 4;
 
 struct RangeTurn;
 struct RangeOutput;

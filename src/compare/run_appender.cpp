@@ -9,6 +9,8 @@ namespace {
 
 // Lines are written in stretches of this many, each by one task.
 constexpr std::size_t kStretchLines = std::size_t{1} << 16;
+// Lines whose text is fetched ahead of their turn.
+constexpr std::size_t kLinesAhead = 16;
 // Each task gathers this many packed bytes for one write.
 constexpr std::size_t kPackedWrite = std::size_t{512} << 10;
 
@@ -122,7 +124,10 @@ void WriteRun(const LineList& sorted, std::size_t blockBytes, SortedRuns& runs) 
     AppendBuffers buffers(blockBytes, kPackedWrite);
     for (std::size_t s = begin; s < end; ++s) {
       RunAppender out{run.file, fileEnd, buffers};
-      for (std::size_t i = s * kStretchLines; i < std::min(count, (s + 1) * kStretchLines); ++i) {
+      const std::size_t last = std::min(count, (s + 1) * kStretchLines);
+      for (std::size_t i = s * kStretchLines; i < last; ++i) {
+        // Sorted lines lie all over the text: asking for those ahead early hides the wait.
+        if (i + kLinesAhead < last) __builtin_prefetch(sorted.line(i + kLinesAhead).data());
         out.append(sorted.line(i));
       }
       out.finish();
