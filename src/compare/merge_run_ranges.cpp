@@ -132,12 +132,10 @@ std::uint64_t LowerBoundInRun(BlockCache& cache, const RunFile& run, std::string
 // lower and the first that surely does not.
 std::uint64_t LowerBoundOfValue(BlockCache& cache, const RunFile& run, std::string_view value) {
   const std::vector<RunKey>& keys = run.keys;
-  const auto lower = std::partition_point(keys.begin(), keys.end(), [value](const RunKey& key) {
-    return CompareKey(key, value) < 0;
-  });
-  const auto notLower = std::partition_point(lower, keys.end(), [value](const RunKey& key) {
-    return CompareKey(key, value) <= 0;
-  });
+  const auto lower = std::partition_point(
+      keys.begin(), keys.end(), [value](const RunKey& key) { return CompareKey(key, value) < 0; });
+  const auto notLower = std::partition_point(
+      lower, keys.end(), [value](const RunKey& key) { return CompareKey(key, value) <= 0; });
   const std::uint64_t low = lower == keys.begin() ? 0 : std::prev(lower)->start;
   const std::uint64_t high = notLower == keys.end() ? run.size : notLower->start;
   return LowerBoundInRun(cache, run, value, low, high);

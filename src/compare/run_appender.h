@@ -37,11 +37,11 @@ struct RunAppender {
   const platform::TemporaryFile& file;
   std::atomic<std::uint64_t>& fileEnd;  // shared by every appender of the file
   AppendBuffers& buffers;
-  std::size_t used = 0;         // text in the block being filled
-  bool midLine = false;         // that block begins inside a line longer than a block
-  std::size_t waiting = 0;      // the packed bytes not yet written
-  std::size_t firstWaiting = 0; // the first of the blocks that are among them
-  AppendedText done;            // the blocks packed so far
+  std::size_t used = 0;          // text in the block being filled
+  bool midLine = false;          // that block begins inside a line longer than a block
+  std::size_t waiting = 0;       // the packed bytes not yet written
+  std::size_t firstWaiting = 0;  // the first of the blocks that are among them
+  AppendedText done;             // the blocks packed so far
 
   RunAppender(const platform::TemporaryFile& runFile, std::atomic<std::uint64_t>& end,
               AppendBuffers& through)

@@ -32,9 +32,9 @@ std::uint64_t SortedRuns::size() const {
 }
 
 std::size_t FindRunBlock(const RunFile& run, std::uint64_t offset) {
-  const auto after =
-      std::upper_bound(run.blocks.begin(), run.blocks.end(), offset,
-                       [](std::uint64_t value, const RunBlock& block) { return value < block.start; });
+  const auto after = std::upper_bound(
+      run.blocks.begin(), run.blocks.end(), offset,
+      [](std::uint64_t value, const RunBlock& block) { return value < block.start; });
   return static_cast<std::size_t>(after - run.blocks.begin()) - 1;
 }
 

@@ -1,0 +1,151 @@
+#include "compare/run_appender.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/worker_pool.h"
+#include "compare/comparison_run.h"
+#include "compare/merge_run_ranges.h"
+#include "compare/run_cursor.h"
+#include "support/loaded_list.h"
+#include "support/shown_bytes.h"
+
+namespace {
+
+constexpr std::size_t kSmallBlock = 512;
+
+// Sorted lines around the block size: empty ones, lines that fill a block to the byte, lines of
+// several blocks, and lines whose common head is longer than a block's key.
+std::vector<std::string> LinesAroundTheBlockSize(unsigned seed, int count) {
+  std::mt19937 generator(seed);
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    switch (generator() % 40) {
+      case 0:
+        lines.emplace_back();
+        break;
+      case 1: {
+        const std::size_t sizes[] = {kSmallBlock - 2, kSmallBlock - 1, kSmallBlock, kSmallBlock + 1,
+                                     3 * kSmallBlock + 17};
+        lines.emplace_back(sizes[generator() % 5], static_cast<char>('k' + generator() % 3));
+        break;
+      }
+      default:
+        lines.push_back("2025-06-14T03:14:15.123456 10.0.0.1 GET/" +
+                        std::to_string(generator() % 5000));
+    }
+  }
+  return SortedByTheProgram(lines);
+}
+
+LineList ListOf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return SplitList(text);
+}
+
+// Every line start of the lines as a run holds them, and the run's size last.
+std::vector<std::uint64_t> LineStarts(const std::vector<std::string>& lines) {
+  std::vector<std::uint64_t> starts{0};
+  for (const std::string& line : lines) starts.push_back(starts.back() + line.size() + 1);
+  return starts;
+}
+
+std::vector<std::string> ReadBack(const RunStretch& stretch, std::size_t buffer) {
+  RunCursor cursor;
+  OpenRunCursor(cursor, std::span<const RunStretch>(&stretch, 1), buffer);
+  std::vector<std::string> lines;
+  for (AdvanceLine(cursor); !cursor.exhausted; AdvanceLine(cursor)) {
+    lines.emplace_back(cursor.current);
+  }
+  return lines;
+}
+
+// A run gives back its lines from any line start to any later one, through buffers smaller and
+// larger than its blocks, and its blocks and keys describe its text.
+TEST(WriteRun, GivesBackTheLinesBetweenAnyLineStarts) {
+  const WorkersRunning workers(4);
+  const std::vector<std::string> lines = LinesAroundTheBlockSize(7, 3000);
+  SortedRuns runs;
+  WriteRun(ListOf(lines), kSmallBlock, runs);
+  ASSERT_EQ(runs.files.size(), 1u);
+  const RunFile& run = runs.files[0];
+  const std::vector<std::uint64_t> starts = LineStarts(lines);
+  EXPECT_EQ(run.size, starts.back());
+  EXPECT_LT(run.stored, run.size);
+  std::uint64_t text = 0;
+  for (const RunBlock& block : run.blocks) {
+    EXPECT_EQ(block.start, text);
+    EXPECT_LE(block.size, kSmallBlock);
+    text += block.size;
+  }
+  EXPECT_EQ(text, run.size);
+  for (const RunKey& key : run.keys) {
+    ASSERT_TRUE(std::binary_search(starts.begin(), starts.end(), key.start)) << key.start;
+  }
+  for (const std::size_t buffer : {std::size_t{1}, std::size_t{4096}}) {
+    EXPECT_EQ(ReadBack({&run, 0, run.size}, buffer), lines);
+    std::mt19937 generator(buffer);
+    for (int round = 0; round < 40; ++round) {
+      std::size_t begin = generator() % starts.size();
+      std::size_t end = generator() % starts.size();
+      if (begin > end) std::swap(begin, end);
+      const std::vector<std::string> expected(lines.begin() + static_cast<std::ptrdiff_t>(begin),
+                                              lines.begin() + static_cast<std::ptrdiff_t>(end));
+      EXPECT_EQ(ReadBack({&run, starts[begin], starts[end]}, buffer), expected)
+          << "lines " << begin << " to " << end;
+    }
+  }
+}
+
+// The cuts of a merge in ranges fall on line starts, and every line of a range, in any run of
+// either side, is lower than every line of the next: copies of a line never part.
+TEST(CutRunRanges, SeparatesTheRangesInEveryRun) {
+  const WorkersRunning workers(8);
+  ComparisonRun comparison;
+  std::vector<std::vector<std::string>> written;
+  for (unsigned r = 0; r < 6; ++r) {
+    written.push_back(LinesAroundTheBlockSize(100 + r, 4000));
+    WriteRun(ListOf(written.back()), kSmallBlock,
+             r < 3 ? comparison.first.runs : comparison.second.runs);
+  }
+  const RunRanges ranges = CutRunRanges(comparison, std::uint64_t{64} << 20);
+  ASSERT_EQ(ranges.runs.size(), written.size());
+  const std::size_t count = ranges.bounds[0].size() - 1;
+  EXPECT_GT(count, 8u);
+  std::vector<std::vector<std::size_t>> firstLines(written.size());  // range k's first line in r
+  for (std::size_t r = 0; r < written.size(); ++r) {
+    const std::vector<std::uint64_t> starts = LineStarts(written[r]);
+    ASSERT_EQ(ranges.bounds[r].front(), 0u);
+    ASSERT_EQ(ranges.bounds[r].back(), starts.back());
+    for (const std::uint64_t bound : ranges.bounds[r]) {
+      const auto at = std::lower_bound(starts.begin(), starts.end(), bound);
+      ASSERT_TRUE(at != starts.end() && *at == bound) << "run " << r << " cut at " << bound;
+      firstLines[r].push_back(static_cast<std::size_t>(at - starts.begin()));
+    }
+  }
+  std::string highest;  // of the ranges so far
+  bool any = false;
+  for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t r = 0; r < written.size(); ++r) {
+      const std::vector<std::size_t>& at = firstLines[r];
+      if (at[k] == at[k + 1]) continue;
+      EXPECT_TRUE(!any || highest < written[r][at[k]])
+          << "range " << k << " of run " << r << " begins at " << ShownBytes(written[r][at[k]])
+          << ", not above " << ShownBytes(highest) << " of an earlier range";
+    }
+    for (std::size_t r = 0; r < written.size(); ++r) {
+      const std::vector<std::size_t>& at = firstLines[r];
+      if (at[k] == at[k + 1]) continue;
+      if (!any || highest < written[r][at[k + 1] - 1]) highest = written[r][at[k + 1] - 1];
+      any = true;
+    }
+  }
+}
+
+}  // namespace
