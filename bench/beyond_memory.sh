@@ -114,7 +114,8 @@ for tool in "${tools[@]}"; do
   rm -f "$work/usage.log"
   # No result of an earlier run may stand in for one that this run failed to write, and no
   # leftover in the temporary folder may count towards this run's peak.
-  prepare="cd $work && rm -f $result_files && find $temp -mindepth 1 -delete"
+  # The results of the run before are written out first: no run pays for another's writes.
+  prepare="cd $work && rm -f $result_files && find $temp -mindepth 1 -delete && sync"
   [[ ${LINEMATE_BENCH_DROP_CACHES:-0} != 1 ]] || prepare+=" && sync && echo 3 >/proc/sys/vm/drop_caches"
   echo "== $tool"
   if ! hyperfine --style basic --warmup 0 --runs "$runs" --prepare "$prepare" \
