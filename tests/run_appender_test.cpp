@@ -67,9 +67,12 @@ std::vector<std::string> ReadBack(const RunStretch& stretch, std::size_t buffer)
 }
 
 // A run gives back its lines from any line start to any later one, through buffers smaller and
-// larger than its blocks, and its blocks and keys describe its text.
-TEST(WriteRun, GivesBackTheLinesBetweenAnyLineStarts) {
-  const WorkersRunning workers(4);
+// larger than its blocks, and its blocks and keys describe its text: packed where the threads are
+// many, as it is where they are few.
+class WriteRunTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(WriteRunTest, GivesBackTheLinesBetweenAnyLineStarts) {
+  const WorkersRunning workers(GetParam());
   const std::vector<std::string> lines = LinesAroundTheBlockSize(7, 3000);
   SortedRuns runs;
   WriteRun(ListOf(lines), kSmallBlock, runs);
@@ -77,7 +80,11 @@ TEST(WriteRun, GivesBackTheLinesBetweenAnyLineStarts) {
   const RunFile& run = runs.files[0];
   const std::vector<std::uint64_t> starts = LineStarts(lines);
   EXPECT_EQ(run.size, starts.back());
-  EXPECT_LT(run.stored, run.size);
+  if (PacksRuns()) {
+    EXPECT_LT(run.stored, run.size * 6 / 10);
+  } else {
+    EXPECT_EQ(run.stored, run.size);
+  }
   std::uint64_t text = 0;
   for (const RunBlock& block : run.blocks) {
     EXPECT_EQ(block.start, text);
@@ -102,6 +109,8 @@ TEST(WriteRun, GivesBackTheLinesBetweenAnyLineStarts) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, WriteRunTest, ::testing::Values(2, 8));
 
 // The cuts of a merge in ranges fall on line starts, and every line of a range, in any run of
 // either side, is lower than every line of the next: copies of a line never part.

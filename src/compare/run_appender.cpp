@@ -9,6 +9,7 @@ namespace {
 
 // Lines are written in stretches of this many, each by one task.
 constexpr std::size_t kStretchLines = std::size_t{1} << 16;
+constexpr std::size_t kThreadsThatPack = 8;
 // Lines whose text is fetched ahead of their turn.
 constexpr std::size_t kLinesAhead = 16;
 // Each task gathers this many packed bytes for one write.
@@ -45,7 +46,7 @@ void SealBlock(RunAppender& out, const char* text, std::size_t size, bool midLin
   AppendBuffers& buffers = out.buffers;
   if (buffers.packedBytes - out.waiting < PackedBound(size)) WriteWaiting(out);
   char* const packed = buffers.packed.get() + out.waiting;
-  std::size_t stored = PackBlock(text, size, packed, *buffers.table);
+  std::size_t stored = buffers.pack ? PackBlock(text, size, packed, *buffers.table) : size;
   if (stored >= size) {
     std::memcpy(packed, text, size);
     stored = size;
@@ -66,6 +67,8 @@ void SealFilled(RunAppender& out) {
 }
 
 }  // namespace
+
+bool PacksRuns() { return ThreadCount() >= kThreadsThatPack; }
 
 AppendBuffers::AppendBuffers(std::size_t blockSize, std::size_t packedSize)
     : blockBytes(blockSize),

@@ -15,8 +15,15 @@
 #include "compare/line_list.h"
 #include "compare/run_file.h"
 
+// Whether runs are written packed. Packing takes about 5 ns a byte of one core and saves about
+// half the bytes a run writes and reads back: with 8 threads or more the disk is what a run waits
+// for, and packing makes it faster; with fewer the cores are, and it makes it slower (measured on
+// 2 x 6 GB of log lines with 2 GiB: 45 s packed against 56 s at 8 threads, 78 s against 54 s at 4).
+bool PacksRuns();
+
 // What one appender writes through; kept by a thread for all the stretches it writes.
 struct AppendBuffers {
+  bool pack = PacksRuns();
   std::size_t blockBytes = 0;
   std::size_t packedBytes = 0;
   std::unique_ptr<char[]> block;   // the text of the block being filled
