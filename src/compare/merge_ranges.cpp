@@ -20,7 +20,7 @@ namespace {
 
 // A range pays for its own buffers and hand-over only when it holds this many lines at least.
 constexpr std::size_t kRangeLines = 16384;
-// About the bytes of output a range is cut for: with kRangesAhead ranges a thread waiting to be
+// About the bytes of output a range is cut for: with kListRangesAhead ranges a thread waiting to be
 // written, beside one a thread being classified, and buffers that grow to at most twice what
 // they hold, all threads' buffers stay within 2 MiB a thread.
 constexpr std::uint64_t kRangeBytes = 512 << 10;
@@ -80,7 +80,8 @@ std::vector<MergeRange> SplitIntoRanges(const LineList& first, const LineList& s
 
 void MergeRanges(ComparisonRun& run, const std::vector<MergeRange>& ranges) {
   ClassifyRangesInOrder(
-      run, ranges.size(), 2 * kRangeBytes, [&run, &ranges](std::size_t index, RangeOutput& output) {
+      run, ranges.size(), 2 * kRangeBytes, kListRangesAhead,
+      [&run, &ranges](std::size_t index, RangeOutput& output) {
         const MergeRange& range = ranges[index];
         LineCursor first = CursorOver(run.first.lines, range.firstBegin, range.firstEnd);
         LineCursor second = CursorOver(run.second.lines, range.secondBegin, range.secondEnd);

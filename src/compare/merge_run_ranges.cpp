@@ -202,7 +202,7 @@ RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory) {
   // of the memory, and its output. A range is cut for a quarter too, and its output may hold
   // twice that before it must wait for its turn to write: the lines of a range rarely pass it,
   // only the many copies of one line, which never part, do.
-  const std::uint64_t share = memory / (threads * (kRangesAhead + 1));
+  const std::uint64_t share = memory / (threads * (kRunRangesAhead + 1));
   const std::uint64_t rangeBytes = std::clamp(share / 4, kSmallestRange, kLargestRange);
   ranges.rangeLimit = static_cast<std::size_t>(2 * rangeBytes);
   ranges.readBuffer = std::clamp<std::size_t>(
@@ -233,20 +233,22 @@ RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory) {
 void MergeRunRanges(ComparisonRun& run, const RunRanges& ranges) {
   const std::size_t count = ranges.bounds.empty() ? 1 : ranges.bounds.front().size() - 1;
   ReadBufferPool pool;
-  ClassifyRangesInOrder(run, count, ranges.rangeLimit, [&](std::size_t k, RangeOutput& output) {
-    std::vector<RunStretch> first;
-    std::vector<RunStretch> second;
-    for (std::size_t r = 0; r < ranges.runs.size(); ++r) {
-      const std::vector<std::uint64_t>& bounds = ranges.bounds[r];
-      if (bounds[k] == bounds[k + 1]) continue;
-      (r < ranges.firstRuns ? first : second).push_back({ranges.runs[r], bounds[k], bounds[k + 1]});
-    }
-    RunCursor firstCursor;
-    RunCursor secondCursor;
-    OpenRunCursor(firstCursor, first, ranges.readBuffer, &pool);
-    OpenRunCursor(secondCursor, second, ranges.readBuffer, &pool);
-    ClassifyLines(firstCursor, secondCursor, output);
-    CloseRunCursor(firstCursor, pool);
-    CloseRunCursor(secondCursor, pool);
-  });
+  ClassifyRangesInOrder(run, count, ranges.rangeLimit, kRunRangesAhead,
+                        [&](std::size_t k, RangeOutput& output) {
+                          std::vector<RunStretch> first;
+                          std::vector<RunStretch> second;
+                          for (std::size_t r = 0; r < ranges.runs.size(); ++r) {
+                            const std::vector<std::uint64_t>& bounds = ranges.bounds[r];
+                            if (bounds[k] == bounds[k + 1]) continue;
+                            (r < ranges.firstRuns ? first : second)
+                                .push_back({ranges.runs[r], bounds[k], bounds[k + 1]});
+                          }
+                          RunCursor firstCursor;
+                          RunCursor secondCursor;
+                          OpenRunCursor(firstCursor, first, ranges.readBuffer, &pool);
+                          OpenRunCursor(secondCursor, second, ranges.readBuffer, &pool);
+                          ClassifyLines(firstCursor, secondCursor, output);
+                          CloseRunCursor(firstCursor, pool);
+                          CloseRunCursor(secondCursor, pool);
+                        });
 }

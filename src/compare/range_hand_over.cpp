@@ -166,9 +166,9 @@ void WriteHeldLines(RangeOutput& output) {
 }
 
 void ClassifyRangesInOrder(ComparisonRun& run, std::size_t count, std::size_t limit,
-                           const ClassifyRange& classify) {
+                           std::size_t ahead, const ClassifyRange& classify) {
   const std::size_t threads = ThreadCount();
-  RangeSchedule schedule(count, kRangesAhead * threads);
+  RangeSchedule schedule(count, ahead * threads);
   TaskGroup group;
   for (std::size_t i = 0; i < threads; ++i) {
     RunTask(group,

@@ -1,7 +1,7 @@
 // The ordered hand-off of a merge with every thread: the ranges of values that the merge is cut
 // into are classified by all threads, each into buffers of its own, and written to the result
 // files strictly in the ranges' order, so that the files come out as one walk writes them. A thread
-// goes ahead only while the ranges waiting for their turn stay few (kRangesAhead a thread).
+// goes ahead only while the ranges waiting for their turn stay few (a few a thread).
 #pragma once
 
 #include <array>
@@ -14,7 +14,11 @@
 #include "compare/comparison_run.h"
 #include "compare/result_files.h"
 
-inline constexpr std::size_t kRangesAhead = 4;
+// The ranges a thread may finish ahead of the one to be written: one for lists in memory, whose
+// ranges take about equally long; four for runs, where one range may take much longer than the
+// rest (its blocks not yet in the page cache, say) and would otherwise hold every thread.
+inline constexpr std::size_t kListRangesAhead = 1;
+inline constexpr std::size_t kRunRangesAhead = 4;
 
 struct RangeTurn;
 struct RangeOutput;
@@ -52,6 +56,7 @@ void WriteHeldLines(RangeOutput& output);
 using ClassifyRange = std::function<void(std::size_t index, RangeOutput& output)>;
 
 // Classifies the count ranges with the pool's threads and writes their outputs to the run's result
-// files, which are open, in order; adds up the counts. A range holds about limit bytes at most.
+// files, which are open, in order; adds up the counts. A range holds about limit bytes at most,
+// and a thread finishes at most ahead ranges before the oldest one waiting is written.
 void ClassifyRangesInOrder(ComparisonRun& run, std::size_t count, std::size_t limit,
-                           const ClassifyRange& classify);
+                           std::size_t ahead, const ClassifyRange& classify);
