@@ -56,7 +56,7 @@ TEST(BlockCodec, GivesBackEveryBlock) {
       {"few distinct bytes", RandomBytes(kLargestBlock, 3, 3)},
       {"sorted log lines, a whole block", SortedLogLines(kLargestBlock)},
       {"bytes above 0x7F and NULs",
-       std::string("\x82\xA0\0\xFF\x82\xA0\0\xFF\x82\xA0\0\xFF z", 17)},
+       std::string("\x82\xA0\0\xFF\x82\xA0\0\xFF\x82\xA0\0\xFF z", 14)},
   };
   for (const CodecCase& c : cases) {
     const std::string packed = Pack(c.text);

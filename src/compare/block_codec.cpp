@@ -1,5 +1,6 @@
 #include "compare/block_codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -21,7 +22,15 @@ std::uint32_t Load32(const char* at) {
   return word;
 }
 
-std::uint32_t Hash(std::uint32_t word) { return (word * 2654435761U) >> (32 - kTableBits); }
+std::uint32_t Hash(std::uint32_t word, unsigned bits) {
+  return (word * 2654435761U) >> (32 - bits);
+}
+
+// The places a block of size bytes looks up: about one for every four of its bytes, so that
+// clearing them costs little beside packing a small block.
+unsigned TableBits(std::size_t size) {
+  return std::clamp(static_cast<unsigned>(std::bit_width(size)) - 2, 6U, kTableBits);
+}
 
 std::uint64_t Load64(const char* at) {
   std::uint64_t word;
@@ -82,13 +91,14 @@ std::size_t PackBlock(const char* in, std::size_t size, char* out, PackTable& ta
   char* const start = out;
   const char* literal = in;
   if (size > kLiteralTail + kShortestCopy) {
-    std::memset(table.places, 0, sizeof table.places);
+    const unsigned bits = TableBits(size);
+    std::memset(table.places, 0, sizeof table.places[0] << bits);
     const char* const last = in + size - kLiteralTail;  // no copy starts at or after this
     const char* at = in + 1;
     unsigned misses = 0;
     while (at < last) {
       const std::uint32_t word = Load32(at);
-      unsigned short& place = table.places[Hash(word)];
+      unsigned short& place = table.places[Hash(word, bits)];
       const char* const candidate = in + place;
       place = static_cast<unsigned short>(at - in);
       if (candidate >= at || Load32(candidate) != word) {
@@ -105,7 +115,7 @@ std::size_t PackBlock(const char* in, std::size_t size, char* out, PackTable& ta
                     static_cast<std::size_t>(begin - from), static_cast<std::size_t>(end - begin));
       literal = at = end;
       // The place just before the copy's end, for the copies that the next lines make of it.
-      table.places[Hash(Load32(end - 2))] = static_cast<unsigned short>(end - 2 - in);
+      table.places[Hash(Load32(end - 2), bits)] = static_cast<unsigned short>(end - 2 - in);
     }
   }
   out = PutStep(out, literal, static_cast<std::size_t>(in + size - literal), 0, 0);

@@ -20,7 +20,7 @@ namespace {
 // The piece is read in stretches of this size, each looked through for the NUL byte that ends the
 // text.
 constexpr std::size_t kNulCheckStretch = std::size_t{64} << 20;
-constexpr std::size_t kSmallestBlock = 512;
+constexpr std::size_t kSmallestBlock = 4096;
 
 // Runs of large pieces are kept in blocks of the largest size; those of small pieces, which only
 // a small memory budget gives, in smaller ones, so that reading them back stays within it.
