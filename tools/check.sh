@@ -31,7 +31,8 @@ for preset in release windows sanitize threads; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   echo "== $preset: test"
-  ctest --preset "$preset"
+  # Every test works in a folder of its own: they run side by side, one for each core.
+  ctest --preset "$preset" --parallel "$(nproc)"
 done
 
 echo "== release: the slow tests (an input over 2 GiB, one over 4.5 GiB)"
