@@ -18,10 +18,10 @@
 
 #include "base/run_failure.h"
 #include "base/worker_pool.h"
-#include "compare/line_list.h"
-#include "compare/load_sorted_lines.h"
-#include "compare/merge_sides.h"
-#include "compare/sort_lines.h"
+#include "compare/lines/line_list.h"
+#include "compare/load/load_sorted_lines.h"
+#include "compare/merge/merge_sides.h"
+#include "compare/sort/sort_lines.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "compare/block_codec.h"
+#include "compare/runs/block_codec.h"
 
 #include <gtest/gtest.h>
 

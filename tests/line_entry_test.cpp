@@ -1,4 +1,4 @@
-#include "compare/line_entry.h"
+#include "compare/lines/line_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/worker_pool.h"
-#include "compare/line_list.h"
-#include "compare/sort_lines.h"
+#include "compare/lines/line_list.h"
+#include "compare/sort/sort_lines.h"
 #include "support/line_model.h"
 #include "support/loaded_list.h"
 

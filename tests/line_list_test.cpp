@@ -1,4 +1,4 @@
-#include "compare/line_list.h"
+#include "compare/lines/line_list.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/worker_pool.h"
-#include "compare/sort_lines.h"
+#include "compare/sort/sort_lines.h"
 #include "support/line_model.h"
 #include "support/loaded_list.h"
 

@@ -1,4 +1,4 @@
-#include "compare/load_sorted_lines.h"
+#include "compare/load/load_sorted_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/worker_pool.h"
-#include "compare/load_sorted_lines.h"
-#include "compare/merge_sides.h"
+#include "compare/load/load_sorted_lines.h"
+#include "compare/merge/merge_sides.h"
 #include "support/fresh_folder_test.h"
 #include "support/line_model.h"
 #include "support/shown_bytes.h"
@@ -134,11 +134,11 @@ TEST_P(MergePropertyTest, AgreesWithAPlainModel) {
       const char* name;
       const std::string& bytes;
       std::int64_t count;
-    } files[] = {{"a.duplicate.txt", model.duplicates[0], run.first.duplicateCount},
-                 {"a.difference.txt", model.differences[0], run.first.differenceCount},
-                 {"a.samevalue.txt", model.sameValues, run.sameValueCount},
-                 {"b.duplicate.txt", model.duplicates[1], run.second.duplicateCount},
-                 {"b.difference.txt", model.differences[1], run.second.differenceCount}};
+    } files[] = {{"a.duplicate.txt", model.duplicates[0], run.results[kFirstDuplicates].count},
+                 {"a.difference.txt", model.differences[0], run.results[kFirstDifferences].count},
+                 {"a.samevalue.txt", model.sameValues, run.results[kSameValues].count},
+                 {"b.duplicate.txt", model.duplicates[1], run.results[kSecondDuplicates].count},
+                 {"b.difference.txt", model.differences[1], run.results[kSecondDifferences].count}};
     bool agrees = true;
     for (const auto& file : files) {
       const std::string mismatch = Mismatch(ReadFile(file.name), file.bytes);

@@ -1,4 +1,4 @@
-#include "compare/merge_sides.h"
+#include "compare/merge/merge_sides.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "compare/load_sorted_lines.h"
+#include "compare/load/load_sorted_lines.h"
 #include "support/expect_same_bytes.h"
 #include "support/fresh_folder_test.h"
 #include "support/line_model.h"
@@ -16,7 +16,7 @@ namespace {
 using namespace std::string_view_literals;
 
 // The lines of one result file, as the bytes it must hold.
-struct ResultFile {
+struct ExpectedFile {
   std::string name;
   std::string_view bytes;
 };
@@ -37,23 +37,24 @@ class MergeSidesTest : public FreshFolderTest {
   static void ExpectResults(const ComparisonRun& run, std::string_view firstDuplicates,
                             std::string_view firstDifferences, std::string_view sameValues,
                             std::string_view secondDuplicates, std::string_view secondDifferences) {
-    const ResultFile files[] = {{"a.duplicate.txt", firstDuplicates},
-                                {"a.difference.txt", firstDifferences},
-                                {"a.samevalue.txt", sameValues},
-                                {"b.duplicate.txt", secondDuplicates},
-                                {"b.difference.txt", secondDifferences}};
-    for (const ResultFile& file : files) {
+    const ExpectedFile files[] = {{"a.duplicate.txt", firstDuplicates},
+                                  {"a.difference.txt", firstDifferences},
+                                  {"a.samevalue.txt", sameValues},
+                                  {"b.duplicate.txt", secondDuplicates},
+                                  {"b.difference.txt", secondDifferences}};
+    for (const ExpectedFile& file : files) {
       ExpectSameBytes(ReadFile(file.name), file.bytes, file.name);
     }
-    EXPECT_EQ(run.first.duplicateCount, ResultLineCount(firstDuplicates));
-    EXPECT_EQ(run.first.differenceCount, ResultLineCount(firstDifferences));
-    EXPECT_EQ(run.sameValueCount, ResultLineCount(sameValues));
-    EXPECT_EQ(run.second.duplicateCount, ResultLineCount(secondDuplicates));
-    EXPECT_EQ(run.second.differenceCount, ResultLineCount(secondDifferences));
-    for (const InputSide* side : {&run.first, &run.second}) {
-      EXPECT_EQ(side->duplicateCount + side->differenceCount + run.sameValueCount,
-                static_cast<std::int64_t>(side->lines.count()));
-    }
+    const auto count = [&run](std::size_t row) { return run.results[row].count; };
+    EXPECT_EQ(count(kFirstDuplicates), ResultLineCount(firstDuplicates));
+    EXPECT_EQ(count(kFirstDifferences), ResultLineCount(firstDifferences));
+    EXPECT_EQ(count(kSameValues), ResultLineCount(sameValues));
+    EXPECT_EQ(count(kSecondDuplicates), ResultLineCount(secondDuplicates));
+    EXPECT_EQ(count(kSecondDifferences), ResultLineCount(secondDifferences));
+    EXPECT_EQ(count(kFirstDuplicates) + count(kFirstDifferences) + count(kSameValues),
+              static_cast<std::int64_t>(run.first.lines.count()));
+    EXPECT_EQ(count(kSecondDuplicates) + count(kSecondDifferences) + count(kSameValues),
+              static_cast<std::int64_t>(run.second.lines.count()));
   }
 };
 

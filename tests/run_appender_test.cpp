@@ -1,4 +1,4 @@
-#include "compare/run_appender.h"
+#include "compare/runs/run_appender.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "base/worker_pool.h"
 #include "compare/comparison_run.h"
-#include "compare/merge_run_ranges.h"
-#include "compare/run_cursor.h"
+#include "compare/merge/merge_run_ranges.h"
+#include "compare/runs/run_cursor.h"
 #include "support/loaded_list.h"
 #include "support/shown_bytes.h"
 

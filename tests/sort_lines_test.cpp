@@ -1,4 +1,4 @@
-#include "compare/sort_lines.h"
+#include "compare/sort/sort_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/worker_pool.h"
+#include "compare/sort/sort_keys.h"
 #include "support/loaded_list.h"
 #include "support/shown_bytes.h"
 

@@ -12,6 +12,8 @@ export WINEPREFIX="${WINEPREFIX:-$HOME/.wine}"
 
 echo "== formatting"
 clang-format --dry-run --Werror $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h')
+echo "== includes against the order of the folders (doc/architecture.md)"
+python3 tools/check_includes.py
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== preparing the Wine prefix $WINEPREFIX"

@@ -1,14 +1,38 @@
-// The comparison of a run: both inputs' sides and the file of the lines they share.
+// compare: the state of one comparison (its two inputs and its five result files) and the table
+// of those files. The phases below work on it: load/, sort/ or runs/, merge/, write/.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-#include "compare/input_side.h"
-#include "compare/line_writer.h"
+#include "compare/lines/line_list.h"
+#include "compare/result_files.h"
+#include "compare/runs/run_file.h"
+#include "compare/write/line_writer.h"
+#include "platform/platform.h"
+
+// One input of the comparison: its sorted lines, in memory or as sorted runs on disk, and the
+// file they came from.
+struct InputSide {
+  LineList lines;
+  SortedRuns runs;                // the lines, where they did not fit in memory
+  bool onDisk = false;            // the lines are in runs, not in lines
+  platform::FileIdentity source;  // the file the lines were read from, never to be overwritten
+  bool exhausted = false;         // set for an input without lines; it takes no part in the merge
+};
+
+inline std::uint64_t LineCount(const InputSide& side) {
+  return side.onDisk ? side.runs.lineCount : side.lines.count();
+}
+
+// One result file as the comparison writes it, and the count of lines written to it.
+struct ResultOutput {
+  LineWriter writer;
+  std::int64_t count = 0;
+};
 
 struct ComparisonRun {
   InputSide first;
   InputSide second;
-  std::int64_t sameValueCount = 0;
-  LineWriter sameValueWriter;
+  std::array<ResultOutput, kResultFiles.size()> results;  // by the rows of kResultFiles
 };

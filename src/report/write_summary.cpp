@@ -51,11 +51,9 @@ void WriteSummary(std::string_view firstArgument, std::string_view secondArgumen
   WriteInput(firstArgument, firstLines, width);
   WriteInput(secondArgument, secondLines, width);
   PrintFixed(kLineEnd);
-  for (std::size_t line = 0; line < kResultFiles.size(); ++line) {
-    for (const ResultFile& file : kResultFiles) {
-      if (static_cast<std::size_t>(file.summaryLine) != line) continue;
-      WriteCount(file.summaryLabel, CountOf(file, run), width,
-                 ResultFileName(file, firstArgument, secondArgument));
-    }
+  for (const std::size_t row : kSummaryOrder) {
+    const ResultFile& file = kResultFiles[row];
+    WriteCount(file.summaryLabel, run.results[row].count, width,
+               ResultFileName(file, firstArgument, secondArgument));
   }
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "compare/load_sorted_lines.h"
-#include "compare/merge_sides.h"
+#include "compare/load/load_sorted_lines.h"
+#include "compare/merge/merge_sides.h"
 #include "platform/platform.h"
 #include "support/line_model.h"
 #include "support/test_files.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/line_list.h"
+#include "compare/lines/line_list.h"
 #include "support/line_model.h"
 #include "support/loaded_list.h"
 

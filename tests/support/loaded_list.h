@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/line_list.h"
-#include "compare/sort_lines.h"
+#include "compare/lines/line_list.h"
+#include "compare/sort/sort_lines.h"
 
 // A list of the text's lines in file order.
 inline LineList SplitList(std::string_view text) {

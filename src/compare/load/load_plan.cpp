@@ -1,0 +1,104 @@
+#include "compare/load/load_plan.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "base/worker_pool.h"
+#include "compare/lines/line_entry.h"
+#include "compare/runs/combine_runs.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr std::size_t kSampleBytes = 64 << 10;
+// What a sample without any line end stands for: lines at least this long.
+constexpr double kLongestSampled = 3.0 * kSampleBytes;
+// Where nothing can be sampled: about as dense as short lines of IDs.
+constexpr double kUnknownLineBytes = 16;
+// A list takes its 16-byte entries and, while it is sorted, a scratch of 8 bytes a line.
+constexpr double kBytesPerLine = sizeof(LineEntry) + sizeof(LineEntry) / 2;
+// Beside the lists, held in memory: the result files' buffers and the merge's, a few MiB a
+// thread; on the way to runs, a buffer a thread for writing them.
+constexpr std::uint64_t kFixedReserve = std::uint64_t{4} << 20;
+constexpr std::uint64_t kMergeReservePerThread = std::uint64_t{2} << 20;
+constexpr std::uint64_t kRunReservePerThread = std::uint64_t{1} << 20;
+constexpr std::size_t kSmallestPiece = 1024;
+constexpr std::size_t kSmallestMergeBuffer = 4096;
+constexpr std::size_t kSmallestCombineBuffer = 4096;
+constexpr std::size_t kLargestCombineBuffer = std::size_t{1} << 20;
+
+// The bytes a line takes on average in the file, from samples at its start, middle and end.
+double EstimateLineBytes(std::string_view name, std::uint64_t size) {
+  platform::InputFile file;
+  if (size == 0 || platform::OpenInputFile(name, file)) return kUnknownLineBytes;
+  const auto sample = std::make_unique_for_overwrite<char[]>(kSampleBytes);
+  const std::array<std::uint64_t, 3> offsets = {0, size / 2,
+                                                size > kSampleBytes ? size - kSampleBytes : 0};
+  std::uint64_t bytes = 0;
+  std::uint64_t ends = 0;
+  for (const std::uint64_t offset : offsets) {
+    std::size_t got = 0;
+    if (platform::ReadInputPiece(file, offset, std::span<char>(sample.get(), kSampleBytes), got)) {
+      break;
+    }
+    for (std::size_t i = 0; i < got; ++i) {
+      const char byte = sample[i];
+      if (byte == '\n' || (byte == '\r' && (i + 1 == got || sample[i + 1] != '\n'))) ++ends;
+    }
+    bytes += got;
+    if (size <= kSampleBytes) break;  // one sample holds it all
+  }
+  platform::CloseInputFile(file);
+  if (bytes == 0) return kUnknownLineBytes;
+  if (ends == 0) return std::max(kLongestSampled, static_cast<double>(bytes));
+  return static_cast<double>(bytes) / static_cast<double>(ends);
+}
+
+// The memory that both inputs take whole, with their lists and the sort's scratch.
+double InMemoryNeed(std::uint64_t firstSize, double firstLineBytes, std::uint64_t secondSize,
+                    double secondLineBytes) {
+  const double firstLines = static_cast<double>(firstSize) / firstLineBytes + 1;
+  const double secondLines = static_cast<double>(secondSize) / secondLineBytes + 1;
+  return static_cast<double>(firstSize + secondSize) +
+         sizeof(LineEntry) * (firstLines + secondLines) +
+         sizeof(LineEntry) / 2 * std::max(firstLines, secondLines) +
+         static_cast<double>(kFixedReserve + kMergeReservePerThread * ThreadCount());
+}
+
+// Pieces whose text and entries fill the memory left for them: two pieces' text, as the next is
+// read while one is sorted, and one piece's entries.
+PiecePlan PlanPieces(double lineBytes, std::uint64_t room) {
+  const double text = static_cast<double>(room) / (2 + kBytesPerLine / lineBytes);
+  PiecePlan plan;
+  plan.bytes = std::max(kSmallestPiece, static_cast<std::size_t>(text));
+  const double left = static_cast<double>(room) - 2 * static_cast<double>(plan.bytes);
+  plan.lines =
+      std::max<std::size_t>(64, static_cast<std::size_t>(std::max(0.0, left) / kBytesPerLine));
+  // Runs are combined once a piece's entries are gone, in their room (the sort's scratch stays):
+  // kRunsCombined sources and the combined run.
+  const double entries = std::max(0.0, left) * sizeof(LineEntry) / kBytesPerLine;
+  plan.combineBuffer = std::clamp(static_cast<std::size_t>(entries / (kRunsCombined + 1)),
+                                  kSmallestCombineBuffer, kLargestCombineBuffer);
+  return plan;
+}
+
+}  // namespace
+
+LoadPlan PlanLoad(std::string_view firstName, std::uint64_t firstSize, std::string_view secondName,
+                  std::uint64_t secondSize, std::uint64_t budget) {
+  const double firstLineBytes = EstimateLineBytes(firstName, firstSize);
+  const double secondLineBytes = EstimateLineBytes(secondName, secondSize);
+  LoadPlan plan;
+  plan.inMemory = firstSize <= kLargestText && secondSize <= kLargestText &&
+                  InMemoryNeed(firstSize, firstLineBytes, secondSize, secondLineBytes) <=
+                      static_cast<double>(budget);
+  if (plan.inMemory) return plan;
+  const std::uint64_t reserve = kFixedReserve + kRunReservePerThread * ThreadCount();
+  // A tenth is left over for what the allocator and the system keep beside the planned arrays.
+  const std::uint64_t room = (budget > 2 * reserve ? budget - reserve : budget / 2) / 10 * 9;
+  plan.pieces[0] = PlanPieces(firstLineBytes, room);
+  plan.pieces[1] = PlanPieces(secondLineBytes, room);
+  plan.mergeMemory = std::max<std::uint64_t>(room, kSmallestMergeBuffer);
+  return plan;
+}

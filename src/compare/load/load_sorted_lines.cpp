@@ -1,0 +1,102 @@
+#include "compare/load/load_sorted_lines.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "base/console.h"
+#include "base/memory_budget.h"
+#include "base/progress.h"
+#include "base/run_failure.h"
+#include "base/texts.h"
+#include "base/worker_pool.h"
+#include "compare/lines/line_entry.h"
+#include "compare/load/load_plan.h"
+#include "compare/load/read_input.h"
+#include "compare/load/sort_into_runs.h"
+
+namespace {
+
+// Reading a run back a few MiB at a time keeps its read calls long; a little memory is enough
+// for each when there are many.
+constexpr std::size_t kSmallestRunBuffer = 4096;
+constexpr std::size_t kLargestRunBuffer = std::size_t{4} << 20;
+
+// Reads and splits one input.
+void LoadLines(InputSide& side, std::string_view name) {
+  InputText text = ReadInputText(name);
+  side.source = text.identity;
+  side.lines.text = std::move(text.bytes);
+  SplitLineList(side.lines, text.size);
+}
+
+// An input without lines prints its line and leaves its side exhausted; true for such an input.
+bool ReportEmptyInput(InputSide& side, std::string_view name) {
+  if (LineCount(side) != 0) return false;
+  PrintFixed("\"");
+  PrintPassed(name);
+  PrintFixed("\"");
+  PrintFixed(kZeroLinesText);
+  PrintFixed(kLineEnd);
+  side.exhausted = true;
+  return true;
+}
+
+// Both inputs whole in memory.
+void LoadInMemory(InputSide& first, std::string_view firstName, InputSide& second,
+                  std::string_view secondName, SortScratch& scratch) {
+  LoadLines(first, firstName);
+  TaskGroup firstSort;
+  if (!ReportEmptyInput(first, firstName)) {
+    // Memory running out for the scratch is met here, before the second input is opened.
+    PrepareSortScratch(first.lines, scratch);
+    RunTask(firstSort, [&first, &scratch] { SortLineList(first.lines, scratch); });
+  }
+  try {
+    LoadLines(second, secondName);
+  } catch (...) {
+    // The first sort's failure came first; the task must end before its list may go, too.
+    WaitFor(firstSort);
+    throw;
+  }
+  WaitFor(firstSort);
+  if (!ReportEmptyInput(second, secondName)) {
+    BeginProgress(ProgressPhase::kSorting, second.lines.textSize);
+    SortLineList(second.lines, scratch);
+    AddProgress(second.lines.textSize);
+  }
+}
+
+// Each input in pieces, sorted into runs; the runs are read back through buffers that share the
+// memory of the plan.
+void LoadIntoRuns(InputSide& first, std::string_view firstName, InputSide& second,
+                  std::string_view secondName, const LoadPlan& plan, SortScratch& scratch) {
+  SortIntoRuns(first, firstName, plan.pieces[0], scratch);
+  ReportEmptyInput(first, firstName);
+  SortIntoRuns(second, secondName, plan.pieces[1], scratch);
+  ReportEmptyInput(second, secondName);
+  const std::size_t runs = first.runs.files.size() + second.runs.files.size();
+  const std::size_t buffer = runs == 0 ? 0 : plan.mergeMemory / runs;
+  first.runs.mergeMemory = second.runs.mergeMemory = plan.mergeMemory;
+  first.runs.readBuffer = second.runs.readBuffer =
+      std::clamp(buffer, kSmallestRunBuffer, kLargestRunBuffer);
+}
+
+}  // namespace
+
+void LoadSortedInputs(InputSide& first, std::string_view firstName, InputSide& second,
+                      std::string_view secondName, SortScratch& scratch) {
+  const std::uint64_t firstSize = platform::FindFileSize(firstName).value_or(0);
+  const std::uint64_t secondSize = platform::FindFileSize(secondName).value_or(0);
+  BeginProgress(ProgressPhase::kReading, firstSize + secondSize);
+  const LoadPlan plan = PlanLoad(firstName, firstSize, secondName, secondSize, MemoryBudget());
+  // Reading, sorting and writing runs go piece by piece; the bytes read show how far they are.
+  if (!plan.inMemory) BeginProgress(ProgressPhase::kWritingRuns, firstSize + secondSize);
+  if (plan.inMemory) {
+    LoadInMemory(first, firstName, second, secondName, scratch);
+  } else {
+    LoadIntoRuns(first, firstName, second, secondName, plan, scratch);
+  }
+}

@@ -1,0 +1,80 @@
+// A cursor that steps through a stretch of a sorted list past repeated lines: the merge walks one
+// over each input, over the whole list or over one range of it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "compare/lines/line_list.h"
+
+struct LineCursor {
+  const LineList* lines = nullptr;
+  std::size_t beginIndex = 0;  // the stretch of the list it walks
+  std::size_t endIndex = 0;
+  std::size_t nextIndex = 0;  // the next line to take
+  std::string_view current;   // the line taken last
+  std::string_view previous;  // current as it was when the latest NextDistinctLine began
+  bool exhausted = false;     // no current line any more; never cleared
+};
+
+inline LineCursor CursorOver(const LineList& lines, std::size_t begin, std::size_t end) {
+  return LineCursor{&lines, begin, end, begin, {}, {}, begin == end};
+}
+
+// The sorted order sends the merge all over the text: asking for a line's bytes this many lines
+// before they are needed hides part of the wait for memory behind the work in between.
+inline constexpr std::size_t kPrefetchDistance = 32;
+
+// Takes the next line into current, or marks the cursor exhausted. Inline, as it runs once for
+// every line.
+inline void AdvanceLine(LineCursor& cursor) {
+  if (cursor.exhausted) return;
+  if (cursor.nextIndex == cursor.endIndex) {
+    cursor.exhausted = true;
+    return;
+  }
+  const LineList& lines = *cursor.lines;
+  const std::size_t ahead = cursor.nextIndex + kPrefetchDistance;
+  if (ahead < cursor.endIndex && !IsInline(lines.entries[ahead])) {
+    // Both ends: a long line often spans two cache lines.
+    const std::string_view line = HeldLongLine(lines.entries[ahead], lines.text.get());
+    __builtin_prefetch(line.data());
+    __builtin_prefetch(line.data() + line.size() - 1);
+  }
+  cursor.current = lines.line(cursor.nextIndex);
+  ++cursor.nextIndex;
+}
+
+// The entry of the line taken last.
+inline const LineEntry& CurrentEntry(const LineCursor& cursor) {
+  return cursor.lines->entries[cursor.nextIndex - 1];
+}
+
+// CompareLines of the current lines of two cursors that are not exhausted.
+inline int CompareCurrentLines(const LineCursor& a, const LineCursor& b) {
+  return CompareEntryLines(CurrentEntry(a), CurrentEntry(b), a.current, b.current);
+}
+
+// Moves current to the next different line, handing the cursor to repeat(cursor) at each further
+// copy of the old one.
+template <typename Repeat>
+void NextDistinctLine(LineCursor& cursor, Repeat repeat) {
+  if (cursor.exhausted) return;
+  // The first line taken is distinct by definition, even an empty one: comparing it with the empty
+  // start value of current would count the first empty line of an input as a repeat. A stretch
+  // never begins among copies of one line, so this holds for its first line too.
+  if (cursor.nextIndex == cursor.beginIndex) {
+    AdvanceLine(cursor);
+    return;
+  }
+  cursor.previous = cursor.current;
+  const LineEntry& previous = CurrentEntry(cursor);
+  while (true) {
+    AdvanceLine(cursor);
+    if (cursor.exhausted ||
+        !SameEntryLines(CurrentEntry(cursor), previous, cursor.current, cursor.previous)) {
+      return;
+    }
+    repeat(cursor);
+  }
+}

@@ -1,0 +1,90 @@
+#include "compare/merge/merge_list_ranges.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/worker_pool.h"
+#include "compare/merge/classify_lines.h"
+#include "compare/merge/line_cursor.h"
+#include "compare/merge/range_hand_over.h"
+#include "compare/result_files.h"
+
+// CutListRanges cuts both lists at the same values, found by binary search; the ranges are then
+// classified and written in order by ClassifyRangesInOrder.
+
+namespace {
+
+// A range pays for its own buffers and hand-over only when it holds this many lines at least.
+constexpr std::size_t kRangeLines = 16384;
+// About the bytes of output a range is cut for: with kListRangesAhead ranges a thread waiting to be
+// written, beside one a thread being classified, and buffers that grow to at most twice what
+// they hold, all threads' buffers stay within 2 MiB a thread.
+constexpr std::uint64_t kRangeBytes = 512 << 10;
+
+// The first line of the list that is not lower than the line of entry.
+std::size_t LowerBound(const LineList& list, const LineEntry& entry, std::string_view line) {
+  std::size_t low = 0;
+  std::size_t high = list.count();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (CompareEntryLines(list.entries[middle], entry, list.line(middle), line) < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+using Cut = std::pair<std::size_t, std::size_t>;  // where a range begins in each list
+
+// Cuts at the values of cutsPerList evenly spaced lines of the list.
+void AddCuts(const LineList& from, const LineList& first, const LineList& second,
+             std::size_t cutsPerList, std::vector<Cut>& cuts) {
+  for (std::size_t i = 1; i < cutsPerList; ++i) {
+    const std::size_t at = from.count() * i / cutsPerList;
+    if (at == 0 || at >= from.count()) continue;
+    const LineEntry& entry = from.entries[at];
+    const std::string_view line = from.line(at);
+    cuts.emplace_back(LowerBound(first, entry, line), LowerBound(second, entry, line));
+  }
+}
+
+}  // namespace
+
+std::vector<ListRange> CutListRanges(const LineList& first, const LineList& second,
+                                     std::size_t threads) {
+  const std::size_t lines = first.count() + second.count();
+  const std::uint64_t bytes = first.textSize + second.textSize + 2 * std::uint64_t{lines};
+  std::size_t wanted = std::max<std::size_t>(4 * threads, bytes / kRangeBytes);
+  wanted = std::min(wanted, lines / kRangeLines);
+  if (threads <= 1 || wanted <= 1) {
+    return {ListRange{0, first.count(), 0, second.count()}};
+  }
+  std::vector<Cut> cuts = {{0, 0}, {first.count(), second.count()}};
+  AddCuts(first, first, second, wanted, cuts);
+  AddCuts(second, first, second, wanted, cuts);
+  // Both places rise with the value cut at, so the cuts order as their values do.
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  std::vector<ListRange> ranges;
+  for (std::size_t i = 1; i < cuts.size(); ++i) {
+    ranges.push_back({cuts[i - 1].first, cuts[i].first, cuts[i - 1].second, cuts[i].second});
+  }
+  return ranges;
+}
+
+void MergeListRanges(ComparisonRun& run, const std::vector<ListRange>& ranges) {
+  ClassifyRangesInOrder(
+      run, ranges.size(), 2 * kRangeBytes, kListRangesAhead,
+      [&run, &ranges](std::size_t index, RangeOutput& output) {
+        const ListRange& range = ranges[index];
+        LineCursor first = CursorOver(run.first.lines, range.firstBegin, range.firstEnd);
+        LineCursor second = CursorOver(run.second.lines, range.secondBegin, range.secondEnd);
+        ClassifyLines(first, second, output);
+      });
+}

@@ -1,0 +1,254 @@
+#include "compare/merge/merge_run_ranges.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/worker_pool.h"
+#include "compare/lines/line_entry.h"
+#include "compare/merge/classify_lines.h"
+#include "compare/merge/range_hand_over.h"
+#include "compare/runs/block_codec.h"
+#include "compare/runs/run_cursor.h"
+
+// The steps: SampleLines reads lines at evenly spaced places of every run; ChooseCuts keeps an
+// evenly spaced share of them as the values to cut at; CutRunRanges finds, in every run, where
+// the first line not lower than each cut value begins (LowerBoundOfValue: the blocks' keys, then
+// a binary search among the lines of the blocks left); MergeRunRanges
+// classifies the ranges between with all threads and hands them over in order.
+
+namespace {
+
+// Ranges are cut for no more than this many bytes of runs, so that a range's buffers stay small,
+// and for no fewer than this, so that the binary searches stay a small part of the work.
+constexpr std::uint64_t kLargestRange = std::uint64_t{64} << 20;
+constexpr std::uint64_t kSmallestRange = std::uint64_t{1} << 20;
+// Samples taken for each range, so that the cuts come out about even.
+constexpr std::size_t kSamplesPerRange = 16;
+// Lines are looked up in runs through reads of this size.
+constexpr std::size_t kProbeBytes = 4096;
+constexpr std::size_t kSmallestReadBuffer = 4096;
+constexpr std::size_t kLargestReadBuffer = std::size_t{1} << 20;
+// Below this much memory a thread, the ranges' buffers would be too small to pay: one thread
+// merges, through buffers allocated before any result file is touched.
+constexpr std::uint64_t kSmallestThreadShare = std::uint64_t{4} << 20;
+
+// The text of the block read last, for the lookups in one run, which mostly stay in a block or
+// two.
+struct BlockCache {
+  const RunFile* run = nullptr;
+  std::size_t block = 0;
+  std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(kLargestBlock);
+  std::unique_ptr<char[]> staging = std::make_unique_for_overwrite<char[]>(kLargestBlock);
+};
+
+// Reads up to size bytes of the run's text from the offset, fewer where its block ends first;
+// none at the run's end.
+std::size_t ReadRun(BlockCache& cache, const RunFile& run, std::uint64_t offset, char* bytes,
+                    std::size_t size) {
+  if (offset >= run.size) return 0;
+  const std::size_t b = FindRunBlock(run, offset);
+  if (cache.run != &run || cache.block != b) {
+    cache.run = nullptr;  // until the block is read whole
+    ReadRunBlock(run, b, cache.text.get(), cache.staging.get());
+    cache.run = &run;
+    cache.block = b;
+  }
+  const RunBlock& block = run.blocks[b];
+  const auto skip = static_cast<std::size_t>(offset - block.start);
+  const std::size_t got = std::min<std::size_t>(size, block.size - skip);
+  std::memcpy(bytes, cache.text.get() + skip, got);
+  return got;
+}
+
+// Where the first line that begins at or after the offset begins; the run's size if none does.
+std::uint64_t LineStartFrom(BlockCache& cache, const RunFile& run, std::uint64_t offset) {
+  if (offset == 0) return 0;
+  char block[kProbeBytes];
+  for (std::uint64_t at = offset - 1; at < run.size;) {
+    const std::size_t got = ReadRun(cache, run, at, block, sizeof block);
+    if (got == 0) break;
+    if (const void* end = std::memchr(block, '\n', got)) {
+      return at + static_cast<std::size_t>(static_cast<const char*>(end) - block) + 1;
+    }
+    at += got;
+  }
+  return run.size;
+}
+
+// The line that begins at the offset, a line start before the run's end.
+std::string LineAt(BlockCache& cache, const RunFile& run, std::uint64_t offset) {
+  std::string line;
+  char block[kProbeBytes];
+  for (std::uint64_t at = offset; at < run.size;) {
+    const std::size_t got = ReadRun(cache, run, at, block, sizeof block);
+    if (got == 0) break;
+    if (const void* end = std::memchr(block, '\n', got)) {
+      line.append(block, static_cast<std::size_t>(static_cast<const char*>(end) - block));
+      return line;
+    }
+    line.append(block, got);
+    at += got;
+  }
+  return line;
+}
+
+// Whether the line that a key begins is surely lower than the value (-1), surely not lower (1),
+// or cannot be told from the key's bytes (0).
+int CompareKey(const RunKey& key, std::string_view value) {
+  const int order = CompareLines(std::string_view(key.bytes, key.length),
+                                 value.substr(0, std::min<std::size_t>(key.length, value.size())));
+  if (order != 0) return order < 0 ? -1 : 1;
+  if (value.size() <= key.length) return key.length < value.size() ? -1 : 1;
+  return key.whole ? -1 : 0;  // the key is a head of the value: the whole line is lower
+}
+
+// The first line start in [low, high] whose line is not lower than the value; high where none.
+// low and high are line starts (or the run's end).
+std::uint64_t LowerBoundInRun(BlockCache& cache, const RunFile& run, std::string_view value,
+                              std::uint64_t low, std::uint64_t high) {
+  while (low < high) {
+    std::uint64_t start = LineStartFrom(cache, run, low + (high - low) / 2);
+    // No line begins in the upper half: the lower half's first line decides the step.
+    if (start >= high) start = low;
+    const std::string line = LineAt(cache, run, start);
+    if (CompareLines(line, value) < 0) {
+      low = start + line.size() + 1;
+    } else if (start == low) {
+      return low;
+    } else {
+      high = start;
+    }
+  }
+  return low;
+}
+
+// The first line start of the run whose line is not lower than the value; the run's size where
+// none. The blocks' keys narrow the search to the blocks between the last that surely begins
+// lower and the first that surely does not.
+std::uint64_t LowerBoundOfValue(BlockCache& cache, const RunFile& run, std::string_view value) {
+  const std::vector<RunKey>& keys = run.keys;
+  const auto lower = std::partition_point(
+      keys.begin(), keys.end(), [value](const RunKey& key) { return CompareKey(key, value) < 0; });
+  const auto notLower = std::partition_point(
+      lower, keys.end(), [value](const RunKey& key) { return CompareKey(key, value) <= 0; });
+  const std::uint64_t low = lower == keys.begin() ? 0 : std::prev(lower)->start;
+  const std::uint64_t high = notLower == keys.end() ? run.size : notLower->start;
+  return LowerBoundInRun(cache, run, value, low, high);
+}
+
+// All runs of both inputs, the first input's first.
+std::vector<const RunFile*> AllRuns(const ComparisonRun& run) {
+  std::vector<const RunFile*> runs;
+  for (const RunFile& file : run.first.runs.files) runs.push_back(&file);
+  for (const RunFile& file : run.second.runs.files) runs.push_back(&file);
+  return runs;
+}
+
+// About samplesPerByte * size lines of each run, at evenly spaced places.
+std::vector<std::string> SampleLines(const std::vector<const RunFile*>& runs,
+                                     double samplesPerByte) {
+  std::vector<std::vector<std::string>> samples(runs.size());
+  ForEachPiece(runs.size(), 1, [&](std::size_t begin, std::size_t end) {
+    BlockCache cache;
+    for (std::size_t r = begin; r < end; ++r) {
+      const RunFile& file = *runs[r];
+      const auto count = static_cast<std::size_t>(samplesPerByte * static_cast<double>(file.size));
+      for (std::size_t i = 1; i <= count; ++i) {
+        const std::uint64_t start = LineStartFrom(cache, file, file.size * i / (count + 1));
+        if (start < file.size) samples[r].push_back(LineAt(cache, file, start));
+      }
+    }
+  });
+  std::vector<std::string> all;
+  for (std::vector<std::string>& some : samples) {
+    for (std::string& line : some) all.push_back(std::move(line));
+  }
+  return all;
+}
+
+// Up to ranges - 1 distinct values, evenly spaced among the samples, in rising order.
+std::vector<std::string> ChooseCuts(std::vector<std::string> samples, std::size_t ranges) {
+  std::sort(samples.begin(), samples.end(),
+            [](const std::string& a, const std::string& b) { return CompareLines(a, b) < 0; });
+  std::vector<std::string> cuts;
+  if (samples.empty()) return cuts;
+  for (std::size_t i = 1; i < ranges; ++i) {
+    const std::string& value = samples[samples.size() * i / ranges];
+    if (cuts.empty() || CompareLines(cuts.back(), value) < 0) cuts.push_back(value);
+  }
+  return cuts;
+}
+
+}  // namespace
+
+bool MergesRunsInRanges(std::uint64_t memory) {
+  return ThreadCount() > 1 && memory / ThreadCount() >= kSmallestThreadShare;
+}
+
+RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory) {
+  RunRanges ranges;
+  ranges.runs = AllRuns(run);
+  ranges.firstRuns = run.first.runs.files.size();
+  const std::vector<const RunFile*>& runs = ranges.runs;
+  std::uint64_t total = 0;
+  for (const RunFile* file : runs) total += file->size;
+  const std::size_t threads = ThreadCount();
+  // Every range a thread works on or holds waiting has its read buffers, a quarter of its share
+  // of the memory, and its output. A range is cut for a quarter too, and its output may hold
+  // twice that before it must wait for its turn to write: the lines of a range rarely pass it,
+  // only the many copies of one line, which never part, do.
+  const std::uint64_t share = memory / (threads * (kRunRangesAhead + 1));
+  const std::uint64_t rangeBytes = std::clamp(share / 4, kSmallestRange, kLargestRange);
+  ranges.rangeLimit = static_cast<std::size_t>(2 * rangeBytes);
+  ranges.readBuffer = std::clamp<std::size_t>(
+      static_cast<std::size_t>(share / 4 / std::max<std::size_t>(runs.size(), 1)),
+      kSmallestReadBuffer, kLargestReadBuffer);
+  const std::size_t wanted =
+      static_cast<std::size_t>(std::max<std::uint64_t>(total / rangeBytes, 4 * threads));
+  const std::vector<std::string> cuts =
+      ChooseCuts(SampleLines(runs, static_cast<double>(kSamplesPerRange * wanted) /
+                                       static_cast<double>(std::max<std::uint64_t>(total, 1))),
+                 wanted);
+  ranges.bounds.resize(runs.size());
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    ranges.bounds[r].assign(cuts.size() + 2, 0);
+    ranges.bounds[r].back() = runs[r]->size;
+  }
+  ForEachPiece(runs.size() * cuts.size(), 1, [&](std::size_t begin, std::size_t end) {
+    BlockCache cache;
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t r = i / cuts.size();
+      const std::size_t k = i % cuts.size();
+      ranges.bounds[r][k + 1] = LowerBoundOfValue(cache, *runs[r], cuts[k]);
+    }
+  });
+  return ranges;
+}
+
+void MergeRunRanges(ComparisonRun& run, const RunRanges& ranges) {
+  const std::size_t count = ranges.bounds.empty() ? 1 : ranges.bounds.front().size() - 1;
+  ReadBufferPool pool;
+  ClassifyRangesInOrder(run, count, ranges.rangeLimit, kRunRangesAhead,
+                        [&](std::size_t k, RangeOutput& output) {
+                          std::vector<RunStretch> first;
+                          std::vector<RunStretch> second;
+                          for (std::size_t r = 0; r < ranges.runs.size(); ++r) {
+                            const std::vector<std::uint64_t>& bounds = ranges.bounds[r];
+                            if (bounds[k] == bounds[k + 1]) continue;
+                            (r < ranges.firstRuns ? first : second)
+                                .push_back({ranges.runs[r], bounds[k], bounds[k + 1]});
+                          }
+                          RunCursor firstCursor;
+                          RunCursor secondCursor;
+                          OpenRunCursor(firstCursor, first, ranges.readBuffer, &pool);
+                          OpenRunCursor(secondCursor, second, ranges.readBuffer, &pool);
+                          ClassifyLines(firstCursor, secondCursor, output);
+                          CloseRunCursor(firstCursor, pool);
+                          CloseRunCursor(secondCursor, pool);
+                        });
+}

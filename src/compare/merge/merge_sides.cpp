@@ -1,0 +1,118 @@
+#include "compare/merge/merge_sides.h"
+
+#include <array>
+#include <string>
+
+#include "base/progress.h"
+#include "base/worker_pool.h"
+#include "compare/merge/classify_lines.h"
+#include "compare/merge/line_cursor.h"
+#include "compare/merge/merge_list_ranges.h"
+#include "compare/merge/merge_run_ranges.h"
+#include "compare/result_files.h"
+#include "compare/runs/run_cursor.h"
+
+namespace {
+
+// The bytes written between two reports to the progress line.
+constexpr std::uint64_t kProgressBytes = std::uint64_t{1} << 20;
+
+// Lines straight into the result files, in the order of the merge.
+struct WritersOut {
+  ComparisonRun& run;
+
+  std::uint64_t unreportedBytes = 0;
+
+  void put(std::size_t row, const LineCursor& cursor) {
+    WriteEntryLine(run.results[row].writer, CurrentEntry(cursor), cursor.current);
+    ++run.results[row].count;
+    unreportedBytes += cursor.current.size() + 2;
+    if (unreportedBytes >= kProgressBytes) {
+      AddProgress(unreportedBytes);
+      unreportedBytes = 0;
+    }
+  }
+  void put(std::size_t row, const RunCursor& cursor) {
+    run.results[row].writer.writeLine(cursor.current);
+    ++run.results[row].count;
+  }
+};
+
+// Each result file's writer is held and only then emptied; see MergeSides.
+void OpenResultFiles(ComparisonRun& run, std::string_view firstArgument,
+                     std::string_view secondArgument) {
+  std::array<std::string, kResultFiles.size()> names;
+  for (std::size_t i = 0; i < kResultFiles.size(); ++i) {
+    names[i] = ResultFileName(kResultFiles[i], firstArgument, secondArgument);
+    run.results[i].writer.prepare();
+  }
+  // Nothing is emptied before all five are held: a run that cannot have one of them, because
+  // another run still writes it, say, leaves every result file as it was.
+  for (std::size_t i = 0; i < kResultFiles.size(); ++i) run.results[i].writer.open(names[i]);
+  const platform::FileIdentity inputs[] = {run.first.source, run.second.source};
+  for (ResultOutput& result : run.results) result.writer.refuseInput(inputs);
+  for (ResultOutput& result : run.results) result.writer.empty();
+}
+
+// Both inputs' runs merged into one rising sequence each, and the two classified in one walk.
+// The cursors and their buffers are made before any result file is touched.
+void MergeRuns(ComparisonRun& run, std::string_view firstArgument,
+               std::string_view secondArgument) {
+  const std::vector<RunStretch> firstRuns = WholeRuns(run.first.runs.files);
+  const std::vector<RunStretch> secondRuns = WholeRuns(run.second.runs.files);
+  RunCursor first;
+  RunCursor second;
+  OpenRunCursor(first, firstRuns, run.first.runs.readBuffer);
+  OpenRunCursor(second, secondRuns, run.second.runs.readBuffer);
+  OpenResultFiles(run, firstArgument, secondArgument);
+  BeginProgress(ProgressPhase::kMerging, run.first.runs.size() + run.second.runs.size());
+  WritersOut out{run};
+  ClassifyLines(first, second, out);
+}
+
+// The same with every thread, the ranges cut before any result file is touched.
+void MergeRunsInRanges(ComparisonRun& run, std::string_view firstArgument,
+                       std::string_view secondArgument) {
+  const RunRanges ranges = CutRunRanges(run, run.first.runs.mergeMemory);
+  OpenResultFiles(run, firstArgument, secondArgument);
+  BeginProgress(ProgressPhase::kMerging, run.first.runs.size() + run.second.runs.size());
+  MergeRunRanges(run, ranges);
+}
+
+// The bytes written stand for the bytes of the inputs merged, as the shared lines go out once.
+void MergeLists(ComparisonRun& run) {
+  BeginProgress(ProgressPhase::kMerging, run.first.lines.textSize + run.second.lines.textSize);
+  const std::vector<ListRange> ranges =
+      CutListRanges(run.first.lines, run.second.lines, ThreadCount());
+  if (ranges.size() > 1) {
+    MergeListRanges(run, ranges);
+    return;
+  }
+  LineCursor first = CursorOver(run.first.lines, 0, run.first.lines.count());
+  LineCursor second = CursorOver(run.second.lines, 0, run.second.lines.count());
+  WritersOut out{run};
+  ClassifyLines(first, second, out);
+}
+
+}  // namespace
+
+void MergeSides(ComparisonRun& run, std::string_view firstArgument,
+                std::string_view secondArgument) {
+  if (run.first.onDisk || run.second.onDisk) {
+    if (MergesRunsInRanges(run.first.runs.mergeMemory)) {
+      MergeRunsInRanges(run, firstArgument, secondArgument);
+    } else {
+      MergeRuns(run, firstArgument, secondArgument);
+    }
+    RemoveRuns(run.first.runs);
+    RemoveRuns(run.second.runs);
+  } else {
+    OpenResultFiles(run, firstArgument, secondArgument);
+    MergeLists(run);
+  }
+  for (ResultOutput& result : run.results) result.writer.close();
+}
+
+void AbandonWriters(ComparisonRun& run) {
+  for (ResultOutput& result : run.results) AbandonWriter(result.writer);
+}

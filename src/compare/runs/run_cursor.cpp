@@ -1,0 +1,195 @@
+#include "compare/runs/run_cursor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "base/progress.h"
+
+namespace {
+
+// Where the buffer's bytes that are still needed begin: the line before the current one, which
+// may still be compared, and everything after it.
+std::size_t KeptFrom(const RunReader& reader) {
+  if (reader.passed.data() == nullptr) return reader.next;
+  return std::min(reader.next,
+                  static_cast<std::size_t>(reader.passed.data() - reader.buffer.get()));
+}
+
+// Moves the bytes still needed to the front and reads on, whole blocks while they fit; grows the
+// buffer where not even the next block's part fits beside the bytes still needed.
+void RefillReader(RunReader& reader, BlockRoom& room) {
+  const std::size_t kept = KeptFrom(reader);
+  const std::size_t passedAt =
+      reader.passed.data() == nullptr
+          ? 0
+          : static_cast<std::size_t>(reader.passed.data() - reader.buffer.get()) - kept;
+  const std::size_t bytes = reader.filled - kept;
+  if (kept > 0) std::memmove(reader.buffer.get(), reader.buffer.get() + kept, bytes);
+  reader.next -= kept;
+  reader.filled = bytes;
+  const RunFile& run = *reader.run;
+  const std::size_t before = reader.filled;
+  while (reader.offset < reader.end) {
+    const RunBlock& block = run.blocks[reader.block];
+    const std::size_t skip = static_cast<std::size_t>(reader.offset - block.start);
+    const std::size_t take =
+        static_cast<std::size_t>(std::min(block.start + block.size, reader.end) - reader.offset);
+    if (reader.capacity - reader.filled < block.size) {
+      if (reader.filled > before) break;  // the lines read so far come first
+      // A line longer than the buffer: twice the room, and the bytes already there moved along.
+      const std::size_t capacity = std::max(reader.capacity * 2, reader.filled + block.size);
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+      std::memcpy(larger.get(), reader.buffer.get(), reader.filled);
+      reader.buffer = std::move(larger);
+      reader.capacity = capacity;
+    }
+    char* const at = reader.buffer.get() + reader.filled;
+    if (take == block.size) {
+      ReadRunBlock(run, reader.block, at, room.staging.get());
+    } else {
+      ReadRunBlock(run, reader.block, room.text.get(), room.staging.get());
+      std::memcpy(at, room.text.get() + skip, take);
+    }
+    reader.offset += take;
+    reader.filled += take;
+    ++reader.block;
+  }
+  if (reader.passed.data() != nullptr) {
+    reader.passed = {reader.buffer.get() + passedAt, reader.passed.size()};
+  }
+  AddProgress(reader.filled - before);
+}
+
+// Takes the reader's next line, keeping the one before readable.
+void AdvanceReader(RunReader& reader, BlockRoom& room) {
+  reader.passed = reader.line;
+  while (true) {
+    const char* const at = reader.buffer.get() + reader.next;
+    const auto* const end =
+        static_cast<const char*>(std::memchr(at, '\n', reader.filled - reader.next));
+    if (end != nullptr) {
+      reader.line = {at, static_cast<std::size_t>(end - at)};
+      reader.next += reader.line.size() + 1;
+      return;
+    }
+    if (reader.offset == reader.end) {
+      reader.exhausted = true;
+      return;
+    }
+    RefillReader(reader, room);
+  }
+}
+
+bool IsLower(const RunCursor& cursor, std::size_t a, std::size_t b) {
+  return CompareLines(cursor.readers[a].line, cursor.readers[b].line) < 0;
+}
+
+// Lets the reader at the top sink to its place.
+void SiftDown(RunCursor& cursor) {
+  std::vector<std::size_t>& heap = cursor.heap;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t left = 2 * at + 1;
+    if (left >= heap.size()) return;
+    std::size_t lower = left;
+    if (left + 1 < heap.size() && IsLower(cursor, heap[left + 1], heap[left])) lower = left + 1;
+    if (!IsLower(cursor, heap[lower], heap[at])) return;
+    std::swap(heap[at], heap[lower]);
+    at = lower;
+  }
+}
+
+// A buffer of at least the capacity, a spare one where the pool has one.
+SpareBuffer TakeBuffer(ReadBufferPool* pool, std::size_t capacity) {
+  if (pool != nullptr) {
+    const std::lock_guard<std::mutex> guard(pool->lock);
+    std::vector<SpareBuffer>& spares = pool->spares;
+    for (std::size_t i = spares.size(); i > 0; --i) {
+      if (spares[i - 1].capacity >= capacity) {
+        SpareBuffer buffer = std::move(spares[i - 1]);
+        spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(i - 1));
+        return buffer;
+      }
+    }
+  }
+  return {std::make_unique_for_overwrite<char[]>(capacity), capacity};
+}
+
+}  // namespace
+
+std::vector<RunStretch> WholeRuns(std::span<const RunFile> runs) {
+  std::vector<RunStretch> stretches;
+  for (const RunFile& run : runs) stretches.push_back({&run, 0, run.size});
+  return stretches;
+}
+
+void OpenRunCursor(RunCursor& cursor, std::span<const RunStretch> stretches,
+                   std::size_t bufferBytes, ReadBufferPool* pool) {
+  cursor.readers.resize(stretches.size());
+  std::size_t largestBlock = 1;
+  for (const RunStretch& stretch : stretches) {
+    largestBlock = std::max(largestBlock, stretch.run->blockBytes);
+  }
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    RunReader& reader = cursor.readers[i];
+    reader.run = stretches[i].run;
+    reader.offset = stretches[i].begin;
+    reader.end = stretches[i].end;
+    if (reader.offset < reader.end) reader.block = FindRunBlock(*reader.run, reader.offset);
+    // Room for two blocks, so that the next block fits beside the end of the one before.
+    SpareBuffer buffer = TakeBuffer(pool, std::max(bufferBytes, 2 * largestBlock));
+    reader.buffer = std::move(buffer.bytes);
+    reader.capacity = buffer.capacity;
+  }
+  SpareBuffer staging = TakeBuffer(pool, largestBlock);
+  SpareBuffer text = TakeBuffer(pool, largestBlock);
+  cursor.room = {std::move(staging.bytes), std::move(text.bytes),
+                 std::min(staging.capacity, text.capacity)};
+  for (std::size_t i = 0; i < cursor.readers.size(); ++i) {
+    AdvanceReader(cursor.readers[i], cursor.room);
+    if (cursor.readers[i].exhausted) continue;
+    cursor.heap.push_back(i);
+    std::push_heap(cursor.heap.begin(), cursor.heap.end(),
+                   [&cursor](std::size_t a, std::size_t b) { return IsLower(cursor, b, a); });
+  }
+  cursor.exhausted = cursor.heap.empty();
+}
+
+void AdvanceLine(RunCursor& cursor) {
+  if (cursor.exhausted) return;
+  if (cursor.started) {
+    const std::size_t top = cursor.heap.front();
+    AdvanceReader(cursor.readers[top], cursor.room);
+    cursor.lastTaken = top;
+    if (cursor.readers[top].exhausted) {
+      cursor.heap.front() = cursor.heap.back();
+      cursor.heap.pop_back();
+    }
+    if (cursor.heap.empty()) {
+      cursor.exhausted = true;
+      return;
+    }
+    SiftDown(cursor);
+  }
+  cursor.started = true;
+  cursor.current = cursor.readers[cursor.heap.front()].line;
+}
+
+void CloseRunCursor(RunCursor& cursor, ReadBufferPool& pool) {
+  {
+    const std::lock_guard<std::mutex> guard(pool.lock);
+    for (RunReader& reader : cursor.readers) {
+      if (pool.spares.size() < kSparesKept) {
+        pool.spares.push_back({std::move(reader.buffer), reader.capacity});
+      }
+    }
+    if (cursor.room.size != 0 && pool.spares.size() + 2 <= kSparesKept) {
+      pool.spares.push_back({std::move(cursor.room.staging), cursor.room.size});
+      pool.spares.push_back({std::move(cursor.room.text), cursor.room.size});
+    }
+  }
+  cursor.readers.clear();
+  cursor.heap.clear();
+  cursor.exhausted = true;
+}

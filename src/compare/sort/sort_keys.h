@@ -1,0 +1,32 @@
+// The keys of the sort: the first 8 bytes of an entry hold the line's next 8 bytes from the depth
+// reached, as one big-endian number. Loading them from the text, and comparing lines by them and
+// by what follows.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "compare/lines/line_entry.h"
+
+// The bytes of the line from position from on, for a from of 8 or more (the first 8 may be
+// overwritten by a key) and no more than the line's size.
+inline std::string_view LineFrom(const LineEntry& entry, std::size_t from, const char* text) {
+  const std::string_view line = EntryLine(entry, text);
+  return {line.data() + from, line.size() - from};
+}
+
+// Sets the keys of a range to bytes depth to depth + 7 of its lines; depth is 8 or more, and no
+// line is shorter.
+void LoadKeys(LineEntry* entries, std::size_t count, std::size_t depth, const char* text);
+
+// Whether every line of a range whose keys at depth are all equal and hold no line end is the
+// first one: many copies of one long line would otherwise be read again at every 8 bytes down
+// to their end.
+bool AllEqualToFirst(const LineEntry* entries, std::size_t count, std::size_t depth,
+                     const char* text);
+
+// How many keys the sorts have read from the text of lines so far, for the tests.
+std::size_t SortKeysLoaded();
+
+// Sorts a small range of lines that share their first depth bytes by comparing them.
+void SortByComparison(LineEntry* entries, std::size_t count, std::size_t depth, const char* text);

@@ -1,0 +1,312 @@
+#include "compare/sort/sort_lines.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "base/worker_pool.h"
+#include "compare/lines/line_list.h"
+#include "compare/sort/distribute_across_threads.h"
+#include "compare/sort/distribute_entries.h"
+#include "compare/sort/sort_keys.h"
+#include "platform/platform.h"
+
+// A most-significant-byte-first radix sort of the 16-byte entries, in place (American flag sort).
+// While it runs, the first 8 bytes of every entry hold the line's next 8 bytes from the depth
+// reached, as one big-endian number, so each pass reads the entries alone: the text is visited
+// once per 8 bytes of common prefix, and never for a line that stands in its entry. Common
+// prefixes (one date at the head of every log line) cost a scan of the entries, not of the text.
+//
+// The steps, each a function below:
+// - SortEntries turns every entry's first 8 bytes into its key, sorts, and turns them back.
+// - SortRange takes a range of lines that share their first bytes down the byte positions:
+//   CountBytes counts the next byte; when all keys hold the same one it skips the bytes they
+//   share, and stops where they all end or all lines are equal (AllEqualToFirst).
+// - Otherwise it distributes the range by that byte: DistributeThroughScratch when the range's
+//   scratch holds it, DistributeInPlace when not (the first pass over a list), or by two bytes at
+//   once, DistributeTwoBytes, for large ranges that the scratch holds. With more than one
+//   thread, a range of hundreds of thousands of lines is counted and distributed by all of them
+//   (DistributeAcrossThreads), through a scratch of half of it.
+// - SortBuckets hands each bucket on: a large one becomes a task of the sort's TaskGroup, so
+//   that every thread works; the rest are sorted inline. The largest goes on in SortRange's own
+//   loop, which keeps the recursion as shallow as log2(count).
+// - Small ranges end in a comparison sort on the keys (SortByComparison).
+// - After 8 shared bytes, SortDeeper loads the next 8 of each line from the text (LoadKeys) and
+//   sorts on; it puts the overwritten keys back once every task under it has ended.
+//
+// Scratch: a range sorted while no other range of the list runs may use all of its parent's.
+// Ranges that may run beside one another each use their own share: the range of entries
+// [begin, begin + n) of the list the slice [begin / 2, (begin + n) / 2) of the list's scratch,
+// which is disjoint from every other range's.
+
+namespace {
+
+// Below this many lines a comparison sort beats a radix pass, whose cost begins with its 256
+// buckets.
+constexpr std::size_t kComparisonLimit = 64;
+// From this many lines on, two bytes are distributed per round trip through the scratch.
+constexpr std::size_t kTwoByteMinimum = 1 << 15;
+// From this many lines on, a bucket is sorted by a task of its own, worth its hand-over.
+constexpr std::size_t kTaskMinimum = 1 << 14;
+// The first and last passes over a list go in pieces of at least this many entries.
+constexpr std::size_t kPieceMinimum = 1 << 16;
+
+// Room for one range to move entries through.
+struct Scratch {
+  LineEntry* entries;
+  std::size_t size;
+};
+
+// What every range of one list's sort shares.
+struct SortContext {
+  const char* text;  // where the long lines are
+  LineEntry* entries;
+  Scratch scratch;  // half as many entries as the list
+  bool parallel;    // large buckets become tasks
+};
+
+// One range of lines that share their first depth + byteIndex bytes; keys hold bytes depth to
+// depth + 7.
+struct SortSpan {
+  LineEntry* entries;
+  std::size_t count;
+  std::size_t depth;
+  int byteIndex;
+  Scratch scratch;
+};
+
+void SortRange(const SortContext& context, SortSpan span, TaskGroup& group);
+
+// A bucket's room: its own slice of the list's scratch when its siblings may run beside it (the
+// slices of disjoint ranges are disjoint), else all of its parent's.
+Scratch BucketScratch(const SortContext& context, const LineEntry* entries, std::size_t count,
+                      const Scratch& parent, bool besideOthers) {
+  if (!besideOthers) return parent;
+  const std::size_t begin = static_cast<std::size_t>(entries - context.entries);
+  const std::size_t first = std::min(begin / 2, context.scratch.size);
+  const std::size_t last = std::min((begin + count) / 2, context.scratch.size);
+  return {context.scratch.entries + first, last - first};
+}
+
+// Sorts one bucket of a distributed range: as a task when it is large, else at once.
+void SortBucket(const SortContext& context, const SortSpan& bucket, TaskGroup& group) {
+  if (bucket.count <= 1) return;
+  if (context.parallel && bucket.count >= kTaskMinimum) {
+    const SortContext* shared = &context;
+    TaskGroup* into = &group;
+    RunTask(group, [shared, bucket, into] { SortRange(*shared, bucket, *into); });
+  } else {
+    SortRange(context, bucket, group);
+  }
+}
+
+// Sorts the buckets of a range distributed by the byte at byteIndex, all but the largest, which
+// it returns for the caller's loop to go on with. Bucket 0 holds the lines that end here, all
+// equal.
+SortSpan SortBuckets(const SortContext& context, const SortSpan& span, const ByteCounts& counts,
+                     TaskGroup& group) {
+  std::size_t largest = std::max<std::size_t>(counts.low, 1);
+  for (std::size_t b = largest + 1; b <= counts.high; ++b) {
+    if (counts.sizes[b] > counts.sizes[largest]) largest = b;
+  }
+  const bool besideOthers = context.parallel && counts.sizes[largest] >= kTaskMinimum;
+  SortSpan rest{};
+  std::size_t start = 0;
+  for (std::size_t b = counts.low; b <= counts.high; ++b) {
+    const std::size_t size = counts.sizes[b];
+    LineEntry* entries = span.entries + start;
+    start += size;
+    if (b == 0) continue;
+    const SortSpan bucket{entries, size, span.depth, span.byteIndex + 1,
+                          BucketScratch(context, entries, size, span.scratch, besideOthers)};
+    if (b == largest) {
+      rest = bucket;
+    } else {
+      SortBucket(context, bucket, group);
+    }
+  }
+  return rest;
+}
+
+// Distributes a range by its next two bytes and sorts the ranges of the pairs. byteIndex is at
+// most 6, so that both bytes stand in the key; the scratch holds the range.
+void SortTwoBytes(const SortContext& context, const SortSpan& span, const ByteCounts& counts,
+                  TaskGroup& group) {
+  const int shift = 56 - 8 * span.byteIndex;
+  // Per call, and so per thread at a time: 256 KiB.
+  const auto pairs = std::make_unique_for_overwrite<std::uint32_t[]>(256 * 256);
+  DistributeTwoBytes(span.entries, span.count, shift, counts, span.scratch.entries, pairs.get());
+  const bool besideOthers =
+      context.parallel && *std::max_element(pairs.get(), pairs.get() + 256 * 256) >= kTaskMinimum;
+  // The scratch is free again for the sorts of the pairs' ranges.
+  std::size_t start = counts.sizes[0];
+  for (std::size_t b = std::max<std::size_t>(counts.low, 1); b <= counts.high; ++b) {
+    std::size_t at = start + pairs[256 * b];  // lines that end after the first byte are equal
+    for (std::size_t c = 1; c < 256; ++c) {
+      const std::size_t size = pairs[256 * b + c];
+      LineEntry* entries = span.entries + at;
+      SortBucket(context,
+                 {entries, size, span.depth, span.byteIndex + 2,
+                  BucketScratch(context, entries, size, span.scratch, besideOthers)},
+                 group);
+      at += size;
+    }
+    start += counts.sizes[b];
+  }
+}
+
+// Sorts a range, and waits for every task that its sort hands out.
+void SortAndWait(const SortContext& context, const SortSpan& span) {
+  TaskGroup group;
+  // As a task, so that a failure inline reaches the wait as a task's would.
+  RunTask(group, [&context, &span, &group] { SortRange(context, span, group); });
+  WaitFor(group);
+}
+
+// Sorts lines that share their first 8 bytes by what follows. Their keys are overwritten on the
+// way down; all of them held the same number before, which is put back afterwards.
+void SortDeeper(const SortContext& context, SortSpan span, TaskGroup& group) {
+  const std::uint64_t shared = Head(span.entries[0]);
+  LineEntry* entries = span.entries;
+  ForEachPiece(span.count, kPieceMinimum, [&](std::size_t begin, std::size_t end) {
+    LoadKeys(entries + begin, end - begin, 8, context.text);
+  });
+  span.depth = 8;
+  span.byteIndex = 0;
+  if (context.parallel && span.count >= kTaskMinimum) {
+    SortAndWait(context, span);
+  } else {
+    SortRange(context, span, group);  // no task can be handed out below
+  }
+  ForEachPiece(span.count, kPieceMinimum, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) SetHead(entries[i], shared);
+  });
+}
+
+// Counts the next byte of a range and distributes it when the keys differ there; says whether
+// the range was distributed, else moves span past the bytes that all its keys share, or sets
+// its count to 0 when it is sorted.
+bool DistributeNextByte(const SortContext& context, SortSpan& span, ByteCounts& counts,
+                        bool& equalityChecked, TaskGroup& group) {
+  const int shift = 56 - 8 * span.byteIndex;
+  const bool acrossThreads =
+      context.parallel && CanDistributeAcrossThreads(span.count, span.scratch.size);
+  if (acrossThreads) {
+    DistributeAcrossThreads(span.entries, span.count, shift, span.scratch.entries,
+                            span.scratch.size, counts);
+  } else {
+    CountBytes(span.entries, span.count, shift, counts);
+  }
+  if (counts.low == counts.high) {
+    // One byte for all, and often the head of a longer common prefix, whose end differing shows.
+    if (counts.differing == 0) {
+      if ((counts.firstKey & 0xFF) == 0 ||
+          (!equalityChecked &&
+           AllEqualToFirst(span.entries, span.count, span.depth, context.text))) {
+        span.count = 0;  // equal lines
+        return false;
+      }
+      equalityChecked = true;
+      span.byteIndex = 8;
+    } else {
+      span.byteIndex = std::countl_zero(counts.differing) / 8;
+    }
+    return false;
+  }
+  if (acrossThreads) return true;
+  // Every range that the two-byte step hands down is at most half of this one when no byte
+  // holds more than half, which keeps the recursion as shallow as log2(count).
+  const std::size_t largestSize =
+      *std::max_element(counts.sizes + counts.low, counts.sizes + counts.high + 1);
+  if (span.byteIndex <= 6 && span.count >= kTwoByteMinimum && span.count <= span.scratch.size &&
+      largestSize <= span.count / 2) {
+    SortTwoBytes(context, span, counts, group);
+    span.count = 0;
+    return false;
+  }
+  if (span.count <= span.scratch.size) {
+    DistributeThroughScratch(span.entries, span.count, shift, counts, span.scratch.entries);
+  } else {
+    DistributeInPlace(span.entries, span.count, shift, counts);
+  }
+  return true;
+}
+
+void SortRange(const SortContext& context, SortSpan span, TaskGroup& group) {
+  bool equalityChecked = false;
+  ByteCounts counts;
+  while (span.count > 1) {
+    if (span.count <= kComparisonLimit) {
+      SortByComparison(span.entries, span.count, span.depth, context.text);
+      return;
+    }
+    if (span.byteIndex == 8) {
+      // Every line here is longer than depth + 8: its key's last byte was no line end. Below the
+      // first 8 bytes the keys need not be put back (SortDeeper restores them all), so the loop
+      // goes on in place, however long the common prefix.
+      if (span.depth == 0) {
+        SortDeeper(context, span, group);
+        return;
+      }
+      span.depth += 8;
+      span.byteIndex = 0;
+      LoadKeys(span.entries, span.count, span.depth, context.text);
+      continue;
+    }
+    if (DistributeNextByte(context, span, counts, equalityChecked, group)) {
+      span = SortBuckets(context, span, counts, group);
+      equalityChecked = false;
+    }
+  }
+}
+
+// Keys at depth 0 are the entry's own first 8 bytes, read as a number; afterwards they go back.
+// The scratch holds half the entries: only the first pass over a list, when it is larger, works
+// in place, and the list with its scratch stays within 24 bytes a line.
+void SortEntries(LineEntry* entries, std::size_t count, const char* text, Scratch scratch) {
+  const auto turnKeys = [entries](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      SetHead(entries[i], FromBigEndian(Head(entries[i])));
+    }
+  };
+  const SortContext context{text, entries, scratch, ThreadCount() > 1};
+  const SortSpan whole{entries, count, 0, 0, scratch};
+  ForEachPiece(count, kPieceMinimum, turnKeys);
+  if (context.parallel && count >= kTaskMinimum) {
+    SortAndWait(context, whole);
+  } else {
+    TaskGroup none;  // no task is handed out below
+    SortRange(context, whole, none);
+  }
+  ForEachPiece(count, kPieceMinimum, turnKeys);
+}
+
+// Every line stands in its entry, so the text is no longer needed: its memory, already in place,
+// serves as the scratch and spares the first touch of fresh memory.
+bool TextServesAsScratch(const LineList& list) {
+  return list.longLineCount == 0 && list.textSize / sizeof(LineEntry) >= list.count() / 2 &&
+         reinterpret_cast<std::uintptr_t>(list.text.get()) % alignof(LineEntry) == 0;
+}
+
+}  // namespace
+
+void PrepareSortScratch(const LineList& list, SortScratch& scratch) {
+  const std::size_t size = list.count() / 2;
+  if (TextServesAsScratch(list) || scratch.size >= size) return;
+  scratch.entries.reset();  // before the new one, so that both are never held at once
+  scratch.size = 0;
+  scratch.entries = std::make_unique_for_overwrite<LineEntry[]>(size);
+  scratch.size = size;
+  platform::AskForLargePages(scratch.entries.get(), size * sizeof(LineEntry));
+}
+
+void SortLineList(LineList& list, SortScratch& scratch) {
+  const std::size_t count = list.entries.size();
+  const std::size_t scratchSize = count / 2;
+  PrepareSortScratch(list, scratch);
+  LineEntry* const room = TextServesAsScratch(list) ? reinterpret_cast<LineEntry*>(list.text.get())
+                                                    : scratch.entries.get();
+  SortEntries(list.entries.data(), count, list.text.get(), {room, scratchSize});
+}

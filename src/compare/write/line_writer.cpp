@@ -1,0 +1,106 @@
+#include "compare/write/line_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/run_failure.h"
+
+namespace {
+
+void HandOver(LineWriter& writer) {
+  const std::string_view pending(writer.buffer.get(), writer.used);
+  writer.used = 0;
+  if (auto error = platform::WriteOutputFile(writer.file, pending)) {
+    throw TextFileFailure(FailurePoint::kWriteResult, *error);
+  }
+}
+
+void Append(LineWriter& writer, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t room = kWriterBufferSize - writer.used;
+    const std::size_t piece = std::min(room, bytes.size());
+    std::memcpy(writer.buffer.get() + writer.used, bytes.data(), piece);
+    writer.used += piece;
+    bytes.remove_prefix(piece);
+    if (writer.used == kWriterBufferSize) HandOver(writer);
+  }
+}
+
+}  // namespace
+
+void LineWriter::prepare() {
+  buffer = std::make_unique_for_overwrite<char[]>(kWriterBufferSize);
+  used = 0;
+}
+
+void LineWriter::open(std::string_view name) {
+  if (auto error = platform::OpenOutputFile(name, file)) {
+    throw TextFileFailure(FailurePoint::kCreateResult, *error);
+  }
+  isOpen = true;
+}
+
+void LineWriter::refuseInput(std::span<const platform::FileIdentity> inputs) const {
+  // A new file cannot be an input, even where it got the number of an input removed meanwhile.
+  if (!file.existed) return;
+  for (const platform::FileIdentity& input : inputs) {
+    if (file.identity == input) {
+      throw TextFileFailure(FailurePoint::kCreateResult,
+                            {platform::ErrorCondition::kAccessDenied, 0});
+    }
+  }
+}
+
+void LineWriter::empty() {
+  if (auto error = platform::EmptyOutputFile(file)) {
+    throw TextFileFailure(FailurePoint::kCreateResult, *error);
+  }
+}
+
+void LineWriter::writeLine(std::string_view line) {
+  if (line.size() + 2 < kWriterBufferSize - used) {
+    // The usual case, a line that fits with room to spare, in one copy.
+    char* const at = buffer.get() + used;
+    std::memcpy(at, line.data(), line.size());
+    at[line.size()] = '\r';
+    at[line.size() + 1] = '\n';
+    used += line.size() + 2;
+    return;
+  }
+  Append(*this, line);
+  Append(*this, "\r\n");
+}
+
+void LineWriter::writeBytes(std::string_view bytes) {
+  // What fills the buffer goes through it; whole buffers' worth behind that go to the system
+  // straight from where they are, in pieces no smaller than the buffer's.
+  const std::size_t room = kWriterBufferSize - used;
+  if (used > 0 && bytes.size() >= room) {
+    Append(*this, bytes.substr(0, room));
+    bytes.remove_prefix(room);
+  }
+  if (used == 0 && bytes.size() >= kWriterBufferSize) {
+    const std::size_t direct = bytes.size() - bytes.size() % kWriterBufferSize;
+    if (auto error = platform::WriteOutputFile(file, bytes.substr(0, direct))) {
+      throw TextFileFailure(FailurePoint::kWriteResult, *error);
+    }
+    bytes.remove_prefix(direct);
+  }
+  Append(*this, bytes);
+}
+
+void LineWriter::close() {
+  HandOver(*this);
+  isOpen = false;
+  if (auto error = platform::CloseOutputFile(file)) {
+    throw TextFileFailure(FailurePoint::kCloseResult, *error);
+  }
+}
+
+void AbandonWriter(LineWriter& writer) {
+  if (!writer.isOpen) return;
+  writer.isOpen = false;
+  platform::WriteOutputFile(writer.file, std::string_view(writer.buffer.get(), writer.used));
+  writer.used = 0;
+  platform::CloseOutputFile(writer.file);
+}

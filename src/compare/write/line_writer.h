@@ -1,0 +1,56 @@
+// compare/write: one result file, written a line at a time, each ended by CR LF.
+//
+// A result file: opened and held, then emptied, written line by line through a buffer, each line
+// ended by CR LF. Every operation raises RunFailure when it fails.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "compare/lines/line_list.h"
+#include "platform/platform.h"
+
+// Lines leave for the system in pieces of this size, so that large results cost few system calls.
+inline constexpr std::size_t kWriterBufferSize = 64 * 1024;
+
+struct LineWriter {
+  platform::OutputFile file;
+  std::unique_ptr<char[]> buffer;
+  std::size_t used = 0;
+  bool isOpen = false;
+
+  // Allocates the buffer, so that nothing needs memory once the result files are touched.
+  void prepare();
+  // Opens the file, creating it where it is missing, and holds it against other writers; an
+  // existing file keeps its content until empty().
+  void open(std::string_view name);
+  // Refuses, as access denied, a file that is one of the inputs, and leaves it as it is.
+  void refuseInput(std::span<const platform::FileIdentity> inputs) const;
+  void empty();
+  void writeLine(std::string_view line);
+  // Bytes of whole lines, with their line ends, in the order they come.
+  void writeBytes(std::string_view bytes);
+  void close();
+};
+
+// On the failure path: hands over whatever an open writer still buffers and closes it, ignoring
+// any error, so that the file keeps everything written to it before the failure.
+void AbandonWriter(LineWriter& writer);
+
+// writeLine for a line of a list, whose entry is given. A line that stands in its entry goes into
+// the buffer as the entry's 16 bytes, whose tail the line end then overwrites: one fixed copy in
+// place of a call for a few bytes.
+inline void WriteEntryLine(LineWriter& writer, const LineEntry& entry, std::string_view line) {
+  if (IsInline(entry) && kWriterBufferSize - writer.used >= sizeof entry.bytes + 2) {
+    char* const at = writer.buffer.get() + writer.used;
+    std::memcpy(at, entry.bytes, sizeof entry.bytes);
+    at[line.size()] = '\r';
+    at[line.size() + 1] = '\n';
+    writer.used += line.size() + 2;
+    return;
+  }
+  writer.writeLine(line);
+}
