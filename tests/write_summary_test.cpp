@@ -18,7 +18,6 @@
 #include <unistd.h>
 #endif
 
-#include "base/run_failure.h"
 #include "platform/platform.h"
 #include "support/test_files.h"
 
@@ -75,33 +74,27 @@ std::string ReadBytes(const std::string& path) {
   return bytes.str();
 }
 
-// 日付に変換できない値が渡されました
-const std::string kTimeStampMessage =
-    "\x93\xFA\x95\x74\x82\xC9\x95\xCF\x8A\xB7\x82\xC5\x82\xAB\x82\xC8\x82\xA2\x92\x6C\x82\xAA\x93"
-    "\x6E\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD";
+// What has become of an input since it was read.
+enum class Spoiling { kNone, kWrittenIn1975, kRemoved, kReplacedByAFolder };
 
-// What has become of an input since the argument tests passed it.
-enum class Spoiling { kNone, kWrittenIn1975, kWrittenIn2108, kRemoved, kReplacedByFolder };
-
-struct LostStampCase {
+struct SpoiledCase {
   const char* name;
   Spoiling first, second;
 };
 
-void PrintTo(const LostStampCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SpoiledCase& c, std::ostream* os) { *os << c.name; }
 
-const LostStampCase kLostStamps[] = {
+const SpoiledCase kSpoiled[] = {
+    {"Neither", Spoiling::kNone, Spoiling::kNone},
     {"FirstWrittenBefore1980", Spoiling::kWrittenIn1975, Spoiling::kNone},
-    {"FirstWrittenAfter2107", Spoiling::kWrittenIn2108, Spoiling::kNone},
     {"FirstRemoved", Spoiling::kRemoved, Spoiling::kNone},
-    {"FirstReplacedByAFolder", Spoiling::kReplacedByFolder, Spoiling::kNone},
-    {"SecondWrittenBefore1980", Spoiling::kNone, Spoiling::kWrittenIn1975},
+    {"FirstReplacedByAFolder", Spoiling::kReplacedByAFolder, Spoiling::kNone},
+    {"SecondRemoved", Spoiling::kNone, Spoiling::kRemoved},
 };
 
-class WriteSummaryTest : public testing::TestWithParam<LostStampCase> {
+class WriteSummaryTest : public testing::TestWithParam<SpoiledCase> {
  protected:
   void SetUp() override {
-    platform::StartUp();  // the time-zone offset and the separator
     folder = std::filesystem::canonical(MakeFreshFolder("linemate-summary-")).string();
   }
   void TearDown() override {
@@ -109,28 +102,20 @@ class WriteSummaryTest : public testing::TestWithParam<LostStampCase> {
     std::filesystem::remove_all(folder, ignored);
   }
 
-  // A file of three bytes last written at 2004-05-06 07:08:41 UTC, then spoiled.
   std::string MakeInput(const std::string& name, Spoiling spoiling) const {
     const std::filesystem::path path = std::filesystem::path(folder) / name;
     std::ofstream(path, std::ios::binary) << "x\r\n";
-    const auto at = [&path](sys_seconds time) {
-      std::filesystem::last_write_time(path,
-                                       std::filesystem::file_time_type::clock::from_sys(time));
-    };
-    at(sys_days(2004y / May / 6) + 7h + 8min + 41s);
     switch (spoiling) {
       case Spoiling::kNone:
         break;
       case Spoiling::kWrittenIn1975:
-        at(sys_days(1975y / June / 1) + 12h);
-        break;
-      case Spoiling::kWrittenIn2108:
-        at(sys_days(2108y / June / 1) + 12h);
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::from_sys(
+                                                   sys_seconds(sys_days(1975y / June / 1))));
         break;
       case Spoiling::kRemoved:
         std::filesystem::remove(path);
         break;
-      case Spoiling::kReplacedByFolder:
+      case Spoiling::kReplacedByAFolder:
         std::filesystem::remove(path);
         std::filesystem::create_directory(path);
         break;
@@ -141,37 +126,30 @@ class WriteSummaryTest : public testing::TestWithParam<LostStampCase> {
   std::string folder;
 };
 
-// The test runs with TZ=UTC; an empty ComparisonRun has line counts 0, so the count width is 1.
-TEST_P(WriteSummaryTest, LostTimeStampEndsTheSummaryAfterTheFullPathLine) {
-  const LostStampCase& c = GetParam();
+// Each input's time stamp and size are those it had when it was read: the summary asks the file
+// system for nothing more than the full path, so what became of an input since cannot fail it.
+TEST_P(WriteSummaryTest, ShowsEachInputAsItWasRead) {
+  const SpoiledCase& c = GetParam();
   const std::string first = MakeInput("a.txt", c.first);
   const std::string second = MakeInput("b.txt", c.second);
   const std::string captured = (std::filesystem::path(folder) / "standard-output").string();
-  const ComparisonRun run{};
-  std::optional<RunFailure> failure;
+  ComparisonRun run{};
+  run.first.lastWrite = {2004, 5, 6, 7, 8, 40};
+  run.first.fileSize = 987;
+  run.second.lastWrite = {2107, 12, 31, 23, 59, 58};
+  run.second.fileSize = 3;
   {
     const CapturedOutput output(captured);
-    try {
-      WriteSummary(first, second, run);
-    } catch (const RunFailure& raised) {
-      failure = raised;
-    }
+    WriteSummary(first, second, run);
   }
   const std::string out = ReadBytes(captured);
-
-  ASSERT_TRUE(failure.has_value()) << "no failure; the summary was: " << out;
-  EXPECT_EQ(failure->kind, FailureKind::kTimeStamp);
-  EXPECT_EQ(failure->point, FailurePoint::kFormTimeStamp);
-  EXPECT_EQ(MessageText(*failure), kTimeStampMessage);
-  // The full path comes from the name alone; nothing of the input line follows it.
-  std::string expected = first + "\r\n";
-  if (c.first == Spoiling::kNone) {
-    expected += "2004/05/06 07:08             3 (input=0)\r\n" + second + "\r\n";
-  }
-  EXPECT_EQ(out, expected);
+  // Sizes below a thousand: no separator, whatever the locale.
+  const std::string expected = first + "\r\n2004/05/06 07:08           987 (input=0)\r\n" + second +
+                               "\r\n2107/12/31 23:59             3 (input=0)\r\n\r\n";
+  EXPECT_EQ(out.substr(0, expected.size()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, WriteSummaryTest, testing::ValuesIn(kLostStamps),
+INSTANTIATE_TEST_SUITE_P(Inputs, WriteSummaryTest, testing::ValuesIn(kSpoiled),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

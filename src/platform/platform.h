@@ -29,6 +29,10 @@ struct SystemError {
   std::int64_t number = 0;  // the system's own error number
 };
 
+// The error that the system gives for data that is not what was written (EIO,
+// ERROR_FILE_CORRUPT), for damage that the program finds by its own checks.
+SystemError CorruptDataError();
+
 // The system's text for the error, in the program's code page (Shift_JIS where it is Japanese):
 // a text that the locale gives in another encoding is converted, or replaced by the English one
 // where it cannot be.
@@ -107,21 +111,22 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// What tells one state of a file's content from a later one: its size and its times of last
-// change, as the system keeps them.
+// What tells one state of a file's content from a later one: its size and its time of last
+// write, in the system's finest unit. A change of its status alone (its mode, owner, links, the
+// time it was last read) leaves the content as it was, and so leaves the version.
 struct FileVersion {
   std::uint64_t size = 0;
-  std::int64_t modified = 0;  // last write, in the system's finest unit
-  std::int64_t changed = 0;   // last change of content or status, where the system keeps one
+  std::int64_t modified = 0;
   bool operator==(const FileVersion&) const = default;
 };
 
 // An input file open for reading; others may read it while it is open, not write it.
 struct InputFile {
   std::intptr_t handle = -1;
-  std::uint64_t size = 0;  // as it was when opened
-  FileIdentity identity;   // of the file opened
-  FileVersion version;     // as it was when opened
+  std::uint64_t size = 0;               // as it was when opened
+  FileIdentity identity;                // of the file opened
+  FileVersion version;                  // as it was when opened
+  std::optional<LocalStamp> lastWrite;  // as it was when opened; empty outside 1980-2107
 };
 
 // Opens an existing regular file for reading and takes its size and identity. A pipe, socket or

@@ -9,6 +9,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,13 +79,11 @@ FileIdentity IdentityOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
-// The change time moves with every write too, and also where a write kept the size and set the
-// modification time back.
+// Not the change time: that moves with a chmod, a new link or a read's access time as well.
 FileVersion VersionOf(const struct stat& status) {
   constexpr std::int64_t kBillion = 1000000000;
   return {static_cast<std::uint64_t>(status.st_size),
-          static_cast<std::int64_t>(status.st_mtim.tv_sec) * kBillion + status.st_mtim.tv_nsec,
-          static_cast<std::int64_t>(status.st_ctim.tv_sec) * kBillion + status.st_ctim.tv_nsec};
+          static_cast<std::int64_t>(status.st_mtim.tv_sec) * kBillion + status.st_mtim.tv_nsec};
 }
 
 std::optional<LocalStamp> ToLocalStamp(std::time_t lastWrite) {
@@ -123,6 +122,8 @@ void VisitMatches(std::string_view name, Visit visit) {
 
 }  // namespace
 
+SystemError CorruptDataError() { return PosixError(EIO); }
+
 std::string SystemErrorText(const SystemError& error) {
   return SystemTextInShiftJis(static_cast<int>(error.number));
 }
@@ -143,6 +144,13 @@ void StartUp() {
   // mapped on its own and given back whole when freed. The allocator would otherwise keep such
   // blocks in its heap after the first, where they leave holes that the memory budget never sees.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  // Each thread that allocates would get an arena of its own, which reserves 64 MiB of address
+  // space at once: under an address-space limit that is room the memory plan cannot see. There
+  // the threads share one.
+  rlimit addressSpace{};
+  if (getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY) {
+    mallopt(M_ARENA_MAX, 1);
+  }
 #endif
   std::setlocale(LC_ALL, "");
   const char* const codeset = nl_langinfo(CODESET);
@@ -341,6 +349,7 @@ std::optional<SystemError> OpenInputFile(std::string_view name, InputFile& file)
   file.size = static_cast<std::uint64_t>(status.st_size);
   file.identity = IdentityOf(status);
   file.version = VersionOf(status);
+  file.lastWrite = ToLocalStamp(status.st_mtime);
   return std::nullopt;
 }
 

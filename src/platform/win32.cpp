@@ -61,6 +61,8 @@ bool NamesDevice(std::string_view name) {
 
 }  // namespace
 
+SystemError CorruptDataError() { return WindowsError(ERROR_FILE_CORRUPT); }
+
 std::string SystemErrorText(const SystemError& error) {
   char* text = nullptr;
   const DWORD length = FormatMessageA(
@@ -131,6 +133,26 @@ std::string FullPath(std::string_view name) {
   return std::string(full, length);
 }
 
+namespace {
+
+// Last-write time as a local stamp; none outside the years 1980 to 2107, which the DOS date holds.
+// Some FileTimeToDosDateTime implementations wrap a later year instead of failing, so the range
+// is checked first.
+std::optional<LocalStamp> StampOf(const FILETIME& lastWrite) {
+  FILETIME local;
+  SYSTEMTIME fields;
+  WORD date = 0;
+  WORD time = 0;
+  if (!FileTimeToLocalFileTime(&lastWrite, &local) || !FileTimeToSystemTime(&local, &fields) ||
+      fields.wYear < 1980 || fields.wYear > 2107 || !FileTimeToDosDateTime(&local, &date, &time)) {
+    return std::nullopt;
+  }
+  return LocalStamp{1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F,
+                    time >> 11,         (time >> 5) & 0x3F, (time & 0x1F) * 2};
+}
+
+}  // namespace
+
 std::optional<DirectoryEntry> FindFirstEntry(std::string_view name) {
   const std::string terminated(name);
   WIN32_FIND_DATAA found;
@@ -141,40 +163,20 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view name) {
   entry.isRegularFile =
       (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
       !NamesDevice(name);
-  FILETIME local;
-  SYSTEMTIME fields;
-  WORD date = 0;
-  WORD time = 0;
-  // The DOS date holds the years 1980 to 2107. Some FileTimeToDosDateTime implementations wrap a
-  // later year instead of failing, so the range is checked here first.
-  if (FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) &&
-      FileTimeToSystemTime(&local, &fields) && fields.wYear >= 1980 && fields.wYear <= 2107 &&
-      FileTimeToDosDateTime(&local, &date, &time)) {
-    entry.lastWrite = LocalStamp{1980 + (date >> 9), (date >> 5) & 0x0F, date & 0x1F,
-                                 time >> 11,         (time >> 5) & 0x3F, (time & 0x1F) * 2};
-  }
+  entry.lastWrite = StampOf(found.ftLastWriteTime);
   return entry;
 }
 
 namespace {
 
-// The change time where the file system keeps one; the last-write time stands in elsewhere.
 std::optional<FileVersion> VersionOfHandle(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(file, &information)) return std::nullopt;
-  const auto time = [](const FILETIME& at) {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(at.dwHighDateTime) << 32) |
-                                     at.dwLowDateTime);
-  };
-  FileVersion version;
-  version.size =
-      (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-  version.modified = time(information.ftLastWriteTime);
-  FILE_BASIC_INFO basic;
-  version.changed = GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)
-                        ? static_cast<std::int64_t>(basic.ChangeTime.QuadPart)
-                        : version.modified;
-  return version;
+  const FILETIME& written = information.ftLastWriteTime;
+  return FileVersion{
+      (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow,
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime) << 32) |
+                                written.dwLowDateTime)};
 }
 
 // The volume and the file index name a file whatever path or link leads to it.
@@ -251,7 +253,10 @@ std::optional<SystemError> OpenInputFile(std::string_view name, InputFile& file)
   file.handle = reinterpret_cast<std::intptr_t>(handle);
   file.size = static_cast<std::uint64_t>(size.QuadPart);
   file.identity = IdentityOfHandle(handle).value_or(FileIdentity{});
-  file.version = VersionOfHandle(handle).value_or(FileVersion{file.size, 0, 0});
+  file.version = VersionOfHandle(handle).value_or(FileVersion{file.size, 0});
+  FILETIME lastWrite;
+  file.lastWrite = GetFileTime(handle, nullptr, nullptr, &lastWrite) ? StampOf(lastWrite)
+                                                                     : std::optional<LocalStamp>();
   return std::nullopt;
 }
 

@@ -11,18 +11,16 @@
 
 namespace {
 
-void WriteInput(std::string_view argument, std::uint64_t lineCount, std::size_t width) {
+// The time stamp and size are those the input had when it was read, so that nothing settled at
+// the start of the run can fail once its results are complete.
+void WriteInput(std::string_view argument, const InputSide& side, std::size_t width) {
   PrintPassed(platform::FullPath(argument));
   PrintFixed(kLineEnd);
-
-  const auto entry = platform::FindFirstEntry(argument);
-  if (!entry || !entry->isRegularFile || !entry->lastWrite) throw TimeStampFailure();
-  PrintFixed(TimeStampText(*entry->lastWrite));
-
-  // An entry the size search cannot find shows as 0 bytes; that is no failure.
-  const std::uint64_t size = platform::FindFileSize(argument).value_or(0);
+  PrintFixed(TimeStampText(side.lastWrite));
   PrintFixed(" ");
-  PrintFixed(RightAligned(GroupedDigits(size, platform::ThousandsSeparator()), kSizeFieldWidth));
+  PrintFixed(
+      RightAligned(GroupedDigits(side.fileSize, platform::ThousandsSeparator()), kSizeFieldWidth));
+  const std::uint64_t lineCount = LineCount(side);
 
   PrintFixed(" (input=");
   PrintFixed(RightAligned(std::to_string(lineCount), width));
@@ -48,8 +46,8 @@ void WriteSummary(std::string_view firstArgument, std::string_view secondArgumen
   const std::uint64_t secondLines = LineCount(run.second);
   const std::size_t width = CountWidth(firstLines, secondLines);
 
-  WriteInput(firstArgument, firstLines, width);
-  WriteInput(secondArgument, secondLines, width);
+  WriteInput(firstArgument, run.first, width);
+  WriteInput(secondArgument, run.second, width);
   PrintFixed(kLineEnd);
   for (const std::size_t row : kSummaryOrder) {
     const ResultFile& file = kResultFiles[row];

@@ -284,14 +284,19 @@ TEST_F(SummaryPaths, RelativeArgumentsShowFullPathsAndTypedResultNames) {
                                     {"a.samevalue.txt", "y\r\n"}});
 }
 
-// What becomes of the first input between the argument tests and the summary.
+// What becomes of an input while the program waits in the open of the second.
 enum class Spoiling { kOutOfRange, kRemoved, kReplacedByFolder };
 
 const Spoiling kSpoilings[] = {Spoiling::kOutOfRange, Spoiling::kRemoved,
                                Spoiling::kReplacedByFolder};
 const char* const kSpoilingNames[] = {"WrittenIn1975", "Removed", "ReplacedByAFolder"};
 
-class LostTimeStamp : public ProgramTest, public ::testing::WithParamInterface<Spoiling> {};
+class SpoiledInput : public ProgramTest, public ::testing::WithParamInterface<Spoiling> {
+ protected:
+  // A lease on the second input holds the program in its open until the test lets it go; the
+  // named input is spoiled meanwhile. False where the program never came to the open.
+  bool RunSpoiling(const std::string& spoiled, ProgramRun& run);
+};
 
 #ifndef _WIN32
 
@@ -315,50 +320,75 @@ void Spoil(Spoiling spoiling, const std::string& path) {
   }
 }
 
-// A lease on the second input holds the program in its open until the test lets it go: the first
-// input is spoiled after the program has read it and before it reads the second, so after the
-// argument tests and before the summary, every time.
-TEST_P(LostTimeStamp, EndsTheRunAfterTheFullPathLine) {
-  const Spoiling spoiling = GetParam();
+bool SpoiledInput::RunSpoiling(const std::string& spoiled, ProgramRun& run) {
+  LeaseGate gate(PathOf("b.txt"), F_WRLCK);
+  std::future<ProgramRun> started = std::async(std::launch::async, [this] {
+    return Run({"a.txt", "b.txt"}, ZoneEnvironment("UTC"));
+  });
+  const bool met = gate.AwaitOpener(started);
+  if (met) Spoil(GetParam(), PathOf(spoiled));
+  gate.Release();
+  run = started.get();
+  return met;
+}
+
+// The first input is spoiled after it was read: the summary shows it as it was read, its time
+// stamp and size taken from the open file, so nothing settled at the start can fail the run
+// once its results are complete. Both inputs are empty, so that nothing but the load opens the
+// second (the plan samples inputs that have bytes).
+TEST_P(SpoiledInput, AfterItWasReadTheSummaryShowsItAsItWas) {
   Write("a.txt", "");
   Write("b.txt", "");
-  bool met = false;
   ProgramRun run;
-  {
-    LeaseGate gate(PathOf("b.txt"), F_WRLCK);
-    std::future<ProgramRun> started = std::async(std::launch::async, [this] {
-      return Run({"a.txt", "b.txt"});
-    });
-    met = gate.AwaitOpener(started);
-    if (met) Spoil(spoiling, PathOf("a.txt"));
-    gate.Release();
-    run = started.get();
-  }
-  EXPECT_TRUE(met) << "the program did not open the second input";
-
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectSameBytes(run.out,
-                  ZeroLinesLine("a.txt") + ZeroLinesLine("b.txt") + PathOf("a.txt") + "\r\n",
-                  "standard output");
-  ExpectFailureReport(run.err, "DateConversionError", kTimeStampFailure + ".");
+  EXPECT_TRUE(RunSpoiling("a.txt", run)) << "the program did not open the second input";
+  ExpectRun(run, 0,
+            ZeroLinesLine("a.txt") + ZeroLinesLine("b.txt") +
+                TenLines(PathOf("a.txt"), "2021/03/04 05:06             0 (input=0)",
+                         PathOf("b.txt"), "2021/03/04 05:06             0 (input=0)",
+                         {" duplicate = 0 (a.duplicate.txt)", "difference = 0 (a.difference.txt)",
+                          "same value = 0 (a.samevalue.txt)", " duplicate = 0 (b.duplicate.txt)",
+                          "difference = 0 (b.difference.txt)"}),
+            "");
   FolderContent expected = {
       {"b.txt", ""},           {"a.duplicate.txt", ""},  {"a.difference.txt", ""},
       {"b.duplicate.txt", ""}, {"b.difference.txt", ""}, {"a.samevalue.txt", ""}};
-  if (spoiling == Spoiling::kReplacedByFolder) expected["a.txt/"] = "";
-  if (spoiling == Spoiling::kOutOfRange) expected["a.txt"] = "";
+  if (GetParam() == Spoiling::kReplacedByFolder) expected["a.txt/"] = "";
+  if (GetParam() == Spoiling::kOutOfRange) expected["a.txt"] = "";
   ExpectFolder(expected);
+}
+
+// The second input's last-write time moves outside what a time stamp can show before the program
+// opens it: the open reports it, before any result file exists.
+TEST_F(SpoiledInput, SecondWrittenOutOfRangeBeforeItsOpenEndsTheRunWithoutResults) {
+  Write("a.txt", "x\r\n");
+  Write("b.txt", "y\r\n");
+  ProgramRun run;
+  LeaseGate gate(PathOf("b.txt"), F_WRLCK);
+  std::future<ProgramRun> started = std::async(std::launch::async, [this] {
+    return Run({"a.txt", "b.txt"}, ZoneEnvironment("UTC"));
+  });
+  EXPECT_TRUE(gate.AwaitOpener(started)) << "the program did not open the second input";
+  Spoil(Spoiling::kOutOfRange, PathOf("b.txt"));
+  gate.Release();
+  run = started.get();
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectSameBytes(run.out, "", "standard output");
+  ExpectFailureReport(run.err, "DateConversionError", kTimeStampFailure + ".");
+  ExpectFolder({{"a.txt", "x\r\n"}, {"b.txt", "y\r\n"}});
 }
 
 #else
 
-TEST_P(LostTimeStamp, EndsTheRunAfterTheFullPathLine) {
-  GTEST_SKIP() << "nothing holds a Windows program between the argument tests and the summary; "
-                  "the unit test of WriteSummary reaches this failure in-process";
+bool SpoiledInput::RunSpoiling(const std::string&, ProgramRun&) { return false; }
+
+TEST_P(SpoiledInput, AfterItWasReadTheSummaryShowsItAsItWas) {
+  GTEST_SKIP() << "nothing holds a Windows program in the open of an input; the unit test of "
+                  "WriteSummary shows that the summary asks nothing of the file system";
 }
 
 #endif
 
-INSTANTIATE_TEST_SUITE_P(FirstInput, LostTimeStamp, ::testing::ValuesIn(kSpoilings),
+INSTANTIATE_TEST_SUITE_P(FirstInput, SpoiledInput, ::testing::ValuesIn(kSpoilings),
                          [](const auto& info) {
                            return std::string(kSpoilingNames[static_cast<int>(info.param)]);
                          });

@@ -28,6 +28,8 @@ constexpr std::size_t kLargestRunBuffer = std::size_t{4} << 20;
 void LoadLines(InputSide& side, std::string_view name) {
   InputText text = ReadInputText(name);
   side.source = text.identity;
+  side.lastWrite = text.lastWrite;
+  side.fileSize = text.fileSize;
   side.lines.text = std::move(text.bytes);
   SplitLineList(side.lines, text.size);
 }

@@ -28,6 +28,16 @@ struct PieceRead {
 
 void OpenInput(std::string_view name, platform::InputFile& file) {
   if (auto error = platform::OpenInputFile(name, file)) RaiseInputFailure(name, *error);
+  if (!file.lastWrite) {
+    platform::CloseInputFile(file);
+    throw TimeStampFailure();
+  }
+}
+
+void CheckUnchanged(const platform::InputFile& file, std::string_view name) {
+  platform::FileVersion version;
+  if (auto error = platform::ReadInputVersion(file, version)) RaiseInputFailure(name, *error);
+  if (!(version == file.version)) throw InputChangedFailure(platform::FullPath(name));
 }
 
 std::size_t ReadInputStretch(const platform::InputFile& file, std::string_view name,
@@ -63,11 +73,14 @@ InputText ReadInputText(std::string_view name) {
   const ClosingInput closing{file};
   InputText text;
   text.identity = file.identity;
+  text.lastWrite = *file.lastWrite;
+  text.fileSize = file.size;
   // Refused from its size alone: reading it first would only fill the memory for nothing.
   if (file.size > kLargestText) throw MemoryFailure();
   const auto size = static_cast<std::size_t>(file.size);
   text.bytes = std::make_unique_for_overwrite<char[]>(size + kTextSlack);
   platform::AskForLargePages(text.bytes.get(), size);
   text.size = ReadInputStretch(file, name, 0, std::span<char>(text.bytes.get(), size));
+  CheckUnchanged(file, name);
   return text;
 }

@@ -14,15 +14,22 @@ struct InputText {
   std::unique_ptr<char[]> bytes;
   std::size_t size = 0;
   platform::FileIdentity identity;  // of the file that was read
+  platform::LocalStamp lastWrite;   // as it was when opened
+  std::uint64_t fileSize = 0;       // as it was when opened
 };
 
-// Reads the named file whole. A file that shrinks meanwhile gives the bytes up to where it was
-// first found to end. Raises RunFailure when the file cannot be opened or read, and the memory
-// failure for a file larger than a list can hold, which is not read.
+// Reads the named file whole. Raises RunFailure when the file cannot be opened or read, when it
+// changes while it is read, and the memory failure for a file larger than a list can hold, which
+// is not read.
 InputText ReadInputText(std::string_view name);
 
-// Opens the named input, raising RunFailure when it cannot be.
+// Opens the named input, raising RunFailure when it cannot be, or when its last-write time can
+// no longer be shown (it moved outside 1980-2107 since the arguments were tested).
 void OpenInput(std::string_view name, platform::InputFile& file);
+
+// Raises RunFailure where the open file is no longer what it was when it was opened: what was
+// read of it may mix two contents.
+void CheckUnchanged(const platform::InputFile& file, std::string_view name);
 
 // Reads into bytes from the offset on; returns how many arrived, fewer only where the file ends
 // first. Raises RunFailure naming the input when a read fails.

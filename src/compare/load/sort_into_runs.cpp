@@ -38,16 +38,6 @@ std::size_t CutAfterLastLineEnd(const char* text, std::size_t size) {
   return at;
 }
 
-// A file that is no longer what it was when it was opened may hold anything now: its pieces
-// would mix two contents.
-void CheckUnchanged(const platform::InputFile& file, std::string_view name) {
-  platform::FileVersion version;
-  if (auto error = platform::ReadInputVersion(file, version)) {
-    throw InputOpenFailure(platform::FullPath(name), platform::SystemErrorText(*error));
-  }
-  if (!(version == file.version)) throw InputChangedFailure(platform::FullPath(name));
-}
-
 // The piece's text, the carried bytes from before included, as far as it is filled; the buffer
 // holds kTextSlack bytes more, for the split.
 struct PieceBuffer {
@@ -121,6 +111,8 @@ void SortIntoRuns(InputSide& side, std::string_view name, const PiecePlan& plan,
   OpenInput(name, file);
   const ClosingInput closing{file};
   side.source = file.identity;
+  side.lastWrite = *file.lastWrite;
+  side.fileSize = file.size;
   side.onDisk = true;
   // One buffer is sorted and written as a run while the next piece is read into the other.
   PieceBuffer buffers[2];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/worker_pool.h"
+#include "compare/runs/crc32c.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void SealBlock(RunAppender& out, const char* text, std::size_t size, bool midLin
   AppendedText& done = out.done;
   if (!midLine) done.keys.push_back(KeyOf(done.size, text, size));
   done.blocks.push_back({out.waiting, done.size, static_cast<std::uint32_t>(stored),
-                         static_cast<std::uint32_t>(size)});
+                         static_cast<std::uint32_t>(size), Crc32c(packed, stored)});
   out.waiting += stored;
   done.size += size;
 }

@@ -91,7 +91,8 @@ inline std::string_view PreviousLine(const RunCursor& cursor) {
 }
 
 // Moves current to the next different line, handing the cursor to repeat(cursor) at each further
-// copy of the old one.
+// copy of the old one. Raises RunFailure where the lines fall: runs that were written in order
+// and read back so are damaged.
 template <typename Repeat>
 void NextDistinctLine(RunCursor& cursor, Repeat repeat) {
   if (cursor.exhausted) return;
@@ -101,8 +102,11 @@ void NextDistinctLine(RunCursor& cursor, Repeat repeat) {
   }
   while (true) {
     AdvanceLine(cursor);
+    if (cursor.exhausted) return;
     // After a repeat, the line before is that repeat: equal to the old line, and still readable.
-    if (cursor.exhausted || cursor.current != PreviousLine(cursor)) return;
+    const int order = CompareLines(cursor.current, PreviousLine(cursor));
+    if (order > 0) return;
+    if (order < 0) RaiseDamagedRun();
     repeat(cursor);
   }
 }

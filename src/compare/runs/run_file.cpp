@@ -6,6 +6,7 @@
 #include "base/run_failure.h"
 #include "base/worker_pool.h"
 #include "compare/runs/block_codec.h"
+#include "compare/runs/crc32c.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void ReadStored(const RunFile& run, const RunBlock& block, char* bytes) {
     RaiseTemporaryFailure(*error);
   }
   // A run that gives fewer bytes than were written to it cannot be merged as it stands.
-  if (got < block.stored) RaiseTemporaryFailure(platform::SystemError{});
+  if (got < block.stored || Crc32c(bytes, block.stored) != block.checksum) RaiseDamagedRun();
 }
 
 }  // namespace
@@ -45,14 +46,14 @@ void ReadRunBlock(const RunFile& run, std::size_t b, char* text, char* staging) 
     return;
   }
   ReadStored(run, block, staging);
-  if (!UnpackBlock(staging, block.stored, text, block.size)) {
-    RaiseTemporaryFailure(platform::SystemError{});
-  }
+  if (!UnpackBlock(staging, block.stored, text, block.size)) RaiseDamagedRun();
 }
 
 void RaiseTemporaryFailure(const platform::SystemError& error) {
   throw TextFileFailure(FailurePoint::kTemporaryFile, error);
 }
+
+void RaiseDamagedRun() { RaiseTemporaryFailure(platform::CorruptDataError()); }
 
 void RemoveRuns(SortedRuns& runs) {
   ForEachPiece(runs.files.size(), 1, [&runs](std::size_t begin, std::size_t end) {

@@ -16,10 +16,11 @@
 #include "platform/platform.h"
 
 struct RunBlock {
-  std::uint64_t at = 0;      // where its bytes begin in the file
-  std::uint64_t start = 0;   // where its text begins in the run's text
-  std::uint32_t stored = 0;  // its bytes in the file; size where packing saved nothing
-  std::uint32_t size = 0;    // its text's bytes
+  std::uint64_t at = 0;        // where its bytes begin in the file
+  std::uint64_t start = 0;     // where its text begins in the run's text
+  std::uint32_t stored = 0;    // its bytes in the file; size where packing saved nothing
+  std::uint32_t size = 0;      // its text's bytes
+  std::uint32_t checksum = 0;  // the CRC-32C of its bytes in the file, as they were written
 };
 
 inline constexpr std::size_t kKeyBytes = 22;
@@ -62,7 +63,9 @@ struct SortedRuns {
 std::size_t FindRunBlock(const RunFile& run, std::uint64_t offset);
 
 // Reads the text of block b into text, which has room for its size, through staging, which has
-// room for the run's blockBytes. Raises RunFailure when the file cannot give it back as written.
+// room for the run's blockBytes. Raises RunFailure when the file cannot give it back as written:
+// a read that fails or ends short, bytes whose checksum is not the one written, or packed bytes
+// that do not unpack to the block's size.
 void ReadRunBlock(const RunFile& run, std::size_t b, char* text, char* staging);
 
 // Closes and so removes every run, all at once with the pool's threads: removing a run waits for
@@ -74,3 +77,7 @@ void CreateRunFile(RunFile& run);
 
 // The failure of an operation on a temporary file.
 [[noreturn]] void RaiseTemporaryFailure(const platform::SystemError& error);
+
+// The failure of a temporary file that gave back what was not written to it: a disk, a
+// controller or another program damaged it, and nothing read from it can be trusted.
+[[noreturn]] void RaiseDamagedRun();
