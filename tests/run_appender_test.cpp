@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/run_failure.h"
 #include "base/worker_pool.h"
 #include "compare/comparison_run.h"
 #include "compare/merge/merge_run_ranges.h"
@@ -110,7 +112,61 @@ TEST_P(WriteRunTest, GivesBackTheLinesBetweenAnyLineStarts) {
   }
 }
 
+// A run file that gives back other bytes than were written to it (a failing disk, another
+// program) is refused with the system's error for damaged data, wherever the damage lies: packed
+// and plain blocks alike.
+TEST_P(WriteRunTest, RefusesBytesThatDifferFromThoseWritten) {
+  const WorkersRunning workers(GetParam());
+  const std::vector<std::string> lines = LinesAroundTheBlockSize(11, 2000);
+  SortedRuns runs;
+  WriteRun(ListOf(lines), kSmallBlock, runs);
+  const RunFile& run = runs.files[0];
+  const std::string damaged = "(" + std::to_string(platform::CorruptDataError().number) + ")";
+  for (const std::uint64_t at : {std::uint64_t{0}, run.stored / 2, run.stored - 1}) {
+    SCOPED_TRACE("byte " + std::to_string(at) + " of " + std::to_string(run.stored));
+    char byte = 0;
+    std::size_t got = 0;
+    ASSERT_FALSE(platform::ReadTemporaryPiece(run.file, at, std::span<char>(&byte, 1), got));
+    const char flipped = static_cast<char>(byte ^ 0x20);
+    ASSERT_FALSE(platform::WriteTemporaryPiece(run.file, at, std::string_view(&flipped, 1)));
+    try {
+      ReadBack({&run, 0, run.size}, 4096);
+      ADD_FAILURE() << "the damaged run was read back";
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(failure.point, FailurePoint::kTemporaryFile);
+      EXPECT_NE(MessageText(failure).find(damaged), std::string::npos) << MessageText(failure);
+    }
+    ASSERT_FALSE(platform::WriteTemporaryPiece(run.file, at, std::string_view(&byte, 1)));
+    EXPECT_EQ(ReadBack({&run, 0, run.size}, 4096), lines);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, WriteRunTest, ::testing::Values(2, 8));
+
+// Lines that come back from the runs in falling order cannot have been written by the sort: the
+// walk past repeated lines refuses them instead of classifying them.
+TEST(RunCursor, RefusesLinesThatFall) {
+  SortedRuns runs;
+  RunFile& run = runs.files.emplace_back();
+  run.blockBytes = kSmallBlock;
+  CreateRunFile(run);
+  std::atomic<std::uint64_t> fileEnd{0};
+  AppendBuffers buffers(kSmallBlock, 4096);
+  RunAppender out{run.file, fileEnd, buffers};
+  for (const char* line : {"apple", "apple", "pear", "fig"}) out.append(line);
+  out.finish();
+  JoinAppended(run, out.done);
+  RunCursor cursor;
+  const RunStretch whole{&run, 0, run.size};
+  OpenRunCursor(cursor, std::span<const RunStretch>(&whole, 1), 4096);
+  int repeats = 0;
+  NextDistinctLine(cursor, [&repeats](RunCursor&) { ++repeats; });
+  EXPECT_EQ(cursor.current, "apple");
+  NextDistinctLine(cursor, [&repeats](RunCursor&) { ++repeats; });
+  EXPECT_EQ(cursor.current, "pear");
+  EXPECT_EQ(repeats, 1);
+  EXPECT_THROW(NextDistinctLine(cursor, [](RunCursor&) {}), RunFailure);
+}
 
 // The cuts of a merge in ranges fall on line starts, and every line of a range, in any run of
 // either side, is lower than every line of the next: copies of a line never part.

@@ -15,6 +15,7 @@ inline constexpr int kReaderGoneError = ERROR_NO_DATA;
 inline constexpr int kHeldByAnotherError = ERROR_SHARING_VIOLATION;
 inline constexpr int kNameTooLongError = ERROR_FILENAME_EXCED_RANGE;
 inline constexpr int kFileTooLargeError = ERROR_FILE_TOO_LARGE;
+inline constexpr int kCorruptDataError = ERROR_FILE_CORRUPT;
 #else
 #include <cerrno>
 
@@ -25,6 +26,8 @@ inline constexpr int kReaderGoneError = EPIPE;
 inline constexpr int kHeldByAnotherError = EWOULDBLOCK;  // the lock is taken without waiting
 inline constexpr int kNameTooLongError = ENAMETOOLONG;
 inline constexpr int kFileTooLargeError = EFBIG;
+// What the program gives for data that a temporary file gave back otherwise than written.
+inline constexpr int kCorruptDataError = EIO;
 #endif
 
 // The message line of a text-file failure that the system gave this number for.

@@ -1,0 +1,345 @@
+// What must never give exit code 0 with wrong results: sorted runs that the disk gives back
+// damaged, and an input that another program writes while it is read. And what must not stop a
+// run that is sound: a change of an input's status alone, or an address-space limit that leaves
+// room for the threads. Each run ends with the right results, or with the report and exit code 1.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/comparison_model.h"
+#include "support/error_numbers.h"
+#include "support/expected_texts.h"
+#include "support/failure_report.h"
+#include "support/lease_gate.h"
+#include "support/process_watch.h"
+#include "support/program_test.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Lines of sixteen hex digits, as random as the seed makes them, some of them repeated.
+std::string HexLines(unsigned seed, int count) {
+  std::string text;
+  std::uint64_t value = seed;
+  char line[24];
+  for (int i = 0; i < count; ++i) {
+    value = value * 6364136223846793005ull + 1442695040888963407ull;
+    std::snprintf(line, sizeof line, "%016llx\r\n",
+                  static_cast<unsigned long long>((value >> 20) % 400000));
+    text += line;
+  }
+  return text;
+}
+
+// Log lines of about 200 bytes, so that a large input holds few lines for the model to sort.
+std::string WideLines(unsigned seed, std::uint64_t bytes) {
+  std::string text;
+  std::uint64_t value = seed;
+  const std::string tail(160, '.');
+  while (text.size() < bytes) {
+    value = value * 6364136223846793005ull + 1442695040888963407ull;
+    text += "2024-06-11 10:00:00 request " + std::to_string((value >> 33) % 200000) + tail + "\r\n";
+  }
+  return text;
+}
+
+#ifndef _WIN32
+
+enum class Damage { kOneBitInOneRun, kFourKiBZeroedInEveryRun };
+
+struct DamageCase {
+  const char* name;
+  Damage damage;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+const DamageCase kDamages[] = {{"OneBitFlippedInOneRun", Damage::kOneBitInOneRun},
+                               {"FourKiBZeroedInEveryRun", Damage::kFourKiBZeroedInEveryRun}};
+
+void DamageRun(const std::string& procPath, Damage damage) {
+  const int fd = open(procPath.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << procPath;
+  struct stat status;
+  ASSERT_EQ(fstat(fd, &status), 0);
+  const auto size = static_cast<std::size_t>(status.st_size);
+  if (damage == Damage::kOneBitInOneRun) {
+    char byte = 0;
+    const auto at = static_cast<off_t>(size / 2);
+    ASSERT_EQ(pread(fd, &byte, 1, at), 1);
+    byte = static_cast<char>(byte ^ 0x20);
+    ASSERT_EQ(pwrite(fd, &byte, 1, at), 1);
+  } else {
+    // Past the first blocks, which the merge may have read already.
+    const std::size_t at = size / 2 / 4096 * 4096;
+    const std::string zeros(std::min<std::size_t>(size - at, 4096), '\0');
+    ASSERT_EQ(pwrite(fd, zeros.data(), zeros.size(), static_cast<off_t>(at)),
+              static_cast<ssize_t>(zeros.size()));
+  }
+  close(fd);
+}
+
+class DamagedRuns : public ProgramTest, public ::testing::WithParamInterface<DamageCase> {};
+
+// The runs are damaged on disk while the program waits to open its first result file: all runs
+// are written then, and the merge has not read them yet. Whether the blocks are packed (many
+// threads) or plain (few), the merge finds the damage and reports it; it never ends with 0.
+TEST_P(DamagedRuns, EndTheRunWithTheReport) {
+  for (const char* threads : {"1", "8"}) {
+    SCOPED_TRACE(std::string(threads) + " threads");
+    Write("a.txt", HexLines(1, 60000));
+    Write("b.txt", HexLines(2, 40000));
+    Write("a.duplicate.txt", "earlier\r\n");
+    MakeFolder("tmp");
+    const Environment setting = {
+        {"LINEMATE_MEMORY", "256K"}, {"TMPDIR", PathOf("tmp")}, {"LINEMATE_THREADS", threads}};
+    ProgramRun run;
+    {
+      LeaseGate gate(PathOf("a.duplicate.txt"), F_RDLCK);
+      std::future<ProgramRun> started = std::async(std::launch::async, [&] {
+        return Run({"a.txt", "b.txt"}, setting);
+      });
+      ASSERT_TRUE(gate.AwaitOpener(started)) << "the program never opened a result file";
+      const std::optional<pid_t> pid = FindProgramIn(folder);
+      ASSERT_TRUE(pid.has_value());
+      const std::vector<std::string> runs = OpenFilesOf(*pid, PathOf("tmp"));
+      EXPECT_FALSE(runs.empty()) << "no run file is open";
+      for (const std::string& path : runs) {
+        DamageRun(path, GetParam().damage);
+        if (GetParam().damage == Damage::kOneBitInOneRun) break;
+      }
+      gate.Release();
+      run = started.get();
+    }
+    EXPECT_EQ(run.exitCode, 1);
+    ExpectSameBytes(run.out, "", "standard output");
+    ExpectFailureReport(run.err, "TextFileError", IoErrorLine(kCorruptDataError));
+    EXPECT_NE(run.err.find(" 00000060 "), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(PathOf("tmp"))) << "a temporary file was left";
+    std::filesystem::remove_all(PathOf("tmp"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedRuns, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class WatchedRead : public ProgramTest {
+ protected:
+  // Runs the program on a.txt and b.txt and calls act once, while it reads a.txt: past the few
+  // samples of its start that the plan takes, into its first pieces. False where the run went
+  // past the read before it could be caught.
+  bool RunActingWhileReading(const Environment& setting, const std::function<void()>& act,
+                             ProgramRun& run) {
+    constexpr std::uint64_t kPastTheSamples = 2 << 20;
+    std::future<ProgramRun> started = std::async(std::launch::async, [&] {
+      return Run({"a.txt", "b.txt"}, setting);
+    });
+    std::optional<pid_t> pid;
+    bool acted = false;
+    while (!acted && started.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      if (!pid) pid = FindProgramIn(folder);
+      if (pid && !OpenFilesOf(*pid, PathOf("a.txt")).empty() &&
+          BytesReadBy(*pid) > kPastTheSamples) {
+        act();
+        acted = true;
+      }
+    }
+    run = started.get();
+    return acted;
+  }
+};
+
+// The input as it is read: whole in memory, or in pieces through runs.
+struct ReadPath {
+  const char* name;
+  Environment setting;
+};
+
+void PrintTo(const ReadPath& p, std::ostream* os) { *os << p.name; }
+
+const ReadPath kReadPaths[] = {
+    {"Whole", {{"LINEMATE_THREADS", "1"}}},
+    {"InPieces", {{"LINEMATE_THREADS", "1"}, {"LINEMATE_MEMORY", "16M"}}},
+};
+
+constexpr std::uint64_t kLargeInput = 48 << 20;
+
+struct WriteCase {
+  const char* name;
+  double at;  // where the write lands, as a share of the file
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+const WriteCase kWrites[] = {{"WhereItWasRead", 0.05}, {"WhereItIsStillToBeRead", 0.90}};
+
+class WrittenWhileRead : public WatchedRead,
+                         public ::testing::WithParamInterface<std::tuple<ReadPath, WriteCase>> {};
+
+// Another program writes 64 KiB in place while the first input is read, its size unchanged: the
+// text read may mix the old content with the new, so the run ends with the report before any
+// result file exists, on either path.
+TEST_P(WrittenWhileRead, EndsTheRunBeforeAnyResult) {
+  const auto& [path, write] = GetParam();
+  const std::string first = WideLines(1, kLargeInput);
+  const std::string second = WideLines(2, 1 << 20);
+  ProgramRun run;
+  bool caught = false;
+  for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
+    Write("a.txt", first);
+    Write("b.txt", second);
+    caught = RunActingWhileReading(
+        path.setting,
+        [this, &first, at = write.at] {
+          const int fd = open(PathOf("a.txt").c_str(), O_WRONLY | O_CLOEXEC);
+          const std::string bytes(64 << 10, 'Z');
+          const auto offset = static_cast<off_t>(static_cast<double>(first.size()) * at);
+          EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), offset),
+                    static_cast<ssize_t>(bytes.size()));
+          close(fd);
+        },
+        run);
+  }
+  ASSERT_TRUE(caught) << "the program was never caught reading the input";
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectSameBytes(run.out, "", "standard output");
+  ExpectFailureReport(run.err, "InputOpenError",
+                      kOpenHead + PathOf("a.txt") + kOpenMiddle + kInputChanged + ".");
+  EXPECT_FALSE(std::filesystem::exists(PathOf("a.duplicate.txt")));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("a.samevalue.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, WrittenWhileRead,
+                         ::testing::Combine(::testing::ValuesIn(kReadPaths),
+                                            ::testing::ValuesIn(kWrites)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  std::get<1>(info.param).name;
+                         });
+
+enum class StatusChange { kSameMode, kNewLink, kReadTime, kSameOwner };
+
+struct StatusCase {
+  const char* name;
+  StatusChange change;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+const StatusCase kStatusChanges[] = {{"ModeSetAsItWas", StatusChange::kSameMode},
+                                     {"HardLinkMade", StatusChange::kNewLink},
+                                     {"ReadTimeTouched", StatusChange::kReadTime},
+                                     {"OwnerSetAsItWas", StatusChange::kSameOwner}};
+
+void ChangeStatus(StatusChange change, const std::string& path, const std::string& linkPath) {
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  switch (change) {
+    case StatusChange::kSameMode:
+      EXPECT_EQ(chmod(path.c_str(), status.st_mode & 07777), 0);
+      break;
+    case StatusChange::kNewLink:
+      EXPECT_EQ(link(path.c_str(), linkPath.c_str()), 0);
+      break;
+    case StatusChange::kReadTime: {
+      const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+      EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+      break;
+    }
+    case StatusChange::kSameOwner:
+      EXPECT_EQ(chown(path.c_str(), status.st_uid, status.st_gid), 0);
+      break;
+  }
+}
+
+class StatusTouchedWhileRead
+    : public WatchedRead,
+      public ::testing::WithParamInterface<std::tuple<ReadPath, StatusCase>> {};
+
+// A change of the input's status alone, while it is read, leaves every byte as it was: the run
+// goes on to the right results.
+TEST_P(StatusTouchedWhileRead, LeavesTheRunAlone) {
+  const auto& [path, change] = GetParam();
+  const std::string first = WideLines(3, kLargeInput);
+  const std::string second = WideLines(4, 1 << 20);
+  ProgramRun run;
+  bool caught = false;
+  for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
+    std::filesystem::remove(PathOf("a.link"));
+    Write("a.txt", first);
+    Write("b.txt", second);
+    caught = RunActingWhileReading(
+        path.setting,
+        [this, kind = change.change] { ChangeStatus(kind, PathOf("a.txt"), PathOf("a.link")); },
+        run);
+  }
+  ASSERT_TRUE(caught) << "the program was never caught reading the input";
+  FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
+  if (change.change == StatusChange::kNewLink) expected["a.link"] = first;
+  ExpectRun(run, 0, Summary("a.txt", "b.txt", expected), "");
+  ExpectFolder(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, StatusTouchedWhileRead,
+                         ::testing::Combine(::testing::ValuesIn(kReadPaths),
+                                            ::testing::ValuesIn(kStatusChanges)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  std::get<1>(info.param).name;
+                         });
+
+#endif
+
+using AddressSpace = ProgramTest;
+
+// Address-space limits from 64 MiB to 1 GiB, at 1, 2 and 15 threads: the inputs go through runs
+// where the limit is small and stay in memory where it is large. Each run completes with the
+// model's results, or ends with the memory report having touched no result of the run before.
+// Where the limit leaves ample room for the threads' stacks and the inputs, the run completes:
+// memory that the threads take for themselves must be in the plan.
+TEST_F(AddressSpace, EveryLimitAndThreadCountCompletesOrLeavesTheResultsAlone) {
+  if (kOnWindows) GTEST_SKIP() << "Windows gives a test no address-space limit for a child";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers map more address space than any limit that lets them run";
+#endif
+  const std::string first = WideLines(5, 12 << 20);
+  const std::string second = WideLines(6, 8 << 20);
+  Write("a.txt", first);
+  Write("b.txt", second);
+  const FolderContent completed = ModelFolder("a.txt", first, "b.txt", second);
+  const std::string summary = Summary("a.txt", "b.txt", completed);
+  const char* const results[] = {"a.duplicate.txt", "a.difference.txt", "b.duplicate.txt",
+                                 "b.difference.txt", "a.samevalue.txt"};
+  constexpr std::uint64_t kAmple = std::uint64_t{256} << 20;
+  for (const char* threads : {"1", "2", "15"}) {
+    for (std::uint64_t limit = 64 << 20; limit <= 1024 << 20; limit += 32 << 20) {
+      SCOPED_TRACE(std::string(threads) + " threads, " + std::to_string(limit >> 20) + " MiB");
+      for (const char* name : results) Write(name, "earlier\r\n");
+      ChildSetup limited;
+      limited.addressSpaceLimit = limit;
+      limited.extra = {{"LINEMATE_THREADS", threads}};
+      const ProgramRun run = RunProgramWith(folder, {"a.txt", "b.txt"}, limited);
+      if (run.exitCode == 0 || limit >= kAmple) {
+        ExpectRun(run, 0, summary, "");
+        ExpectFolder(completed);
+      } else {
+        EXPECT_EQ(run.exitCode, 1);
+        ExpectSameBytes(run.out, "", "standard output");
+        ExpectFailureReport(run.err, "OutOfMemory", kOutOfMemory + ".");
+        for (const char* name : results) EXPECT_EQ(ReadFileBytes(PathOf(name)), "earlier\r\n");
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+}  // namespace
