@@ -112,11 +112,13 @@ struct FileIdentity {
 };
 
 // What tells one state of a file's content from a later one: its size and its time of last
-// write, in the system's finest unit. A change of its status alone (its mode, owner, links, the
-// time it was last read) leaves the content as it was, and so leaves the version.
+// write, in the system's finest unit. The time of the last change of its status moves with
+// every write as well, also one that set the last-write time back; but also with a change of its
+// mode, owner, links or read time alone, which leave the content as it was.
 struct FileVersion {
   std::uint64_t size = 0;
   std::int64_t modified = 0;
+  std::int64_t statusChanged = 0;  // where the system keeps it; the last write where not
   bool operator==(const FileVersion&) const = default;
 };
 

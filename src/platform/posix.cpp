@@ -79,11 +79,11 @@ FileIdentity IdentityOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
-// Not the change time: that moves with a chmod, a new link or a read's access time as well.
 FileVersion VersionOf(const struct stat& status) {
   constexpr std::int64_t kBillion = 1000000000;
   return {static_cast<std::uint64_t>(status.st_size),
-          static_cast<std::int64_t>(status.st_mtim.tv_sec) * kBillion + status.st_mtim.tv_nsec};
+          static_cast<std::int64_t>(status.st_mtim.tv_sec) * kBillion + status.st_mtim.tv_nsec,
+          static_cast<std::int64_t>(status.st_ctim.tv_sec) * kBillion + status.st_ctim.tv_nsec};
 }
 
 std::optional<LocalStamp> ToLocalStamp(std::time_t lastWrite) {

@@ -173,10 +173,16 @@ std::optional<FileVersion> VersionOfHandle(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(file, &information)) return std::nullopt;
   const FILETIME& written = information.ftLastWriteTime;
-  return FileVersion{
-      (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow,
-      static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime) << 32) |
-                                written.dwLowDateTime)};
+  FileVersion version;
+  version.size =
+      (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  version.modified = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
+  FILE_BASIC_INFO basic;
+  version.statusChanged = GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)
+                              ? static_cast<std::int64_t>(basic.ChangeTime.QuadPart)
+                              : version.modified;
+  return version;
 }
 
 // The volume and the file index name a file whatever path or link leads to it.
@@ -253,7 +259,7 @@ std::optional<SystemError> OpenInputFile(std::string_view name, InputFile& file)
   file.handle = reinterpret_cast<std::intptr_t>(handle);
   file.size = static_cast<std::uint64_t>(size.QuadPart);
   file.identity = IdentityOfHandle(handle).value_or(FileIdentity{});
-  file.version = VersionOfHandle(handle).value_or(FileVersion{file.size, 0});
+  file.version = VersionOfHandle(handle).value_or(FileVersion{file.size, 0, 0});
   FILETIME lastWrite;
   file.lastWrite = GetFileTime(handle, nullptr, nullptr, &lastWrite) ? StampOf(lastWrite)
                                                                      : std::optional<LocalStamp>();

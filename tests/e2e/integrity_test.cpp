@@ -175,20 +175,27 @@ constexpr std::uint64_t kLargeInput = 48 << 20;
 
 struct WriteCase {
   const char* name;
-  double at;  // where the write lands, as a share of the file
+  double at;          // where the write lands, as a share of the file
+  bool setsTimeBack;  // the writer gives the file its old last-write time again
+  bool reported;      // false: what was read is the file as it stands after the write
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
-const WriteCase kWrites[] = {{"WhereItWasRead", 0.05}, {"WhereItIsStillToBeRead", 0.90}};
+const WriteCase kWrites[] = {{"WhereItWasRead", 0.05, false, true},
+                             {"WhereItIsStillToBeRead", 0.90, false, true},
+                             {"WhereItWasReadSettingTheTimeBack", 0.05, true, true},
+                             {"WhereItIsStillToBeReadSettingTheTimeBack", 0.90, true, false}};
 
 class WrittenWhileRead : public WatchedRead,
                          public ::testing::WithParamInterface<std::tuple<ReadPath, WriteCase>> {};
 
-// Another program writes 64 KiB in place while the first input is read, its size unchanged: the
-// text read may mix the old content with the new, so the run ends with the report before any
-// result file exists, on either path.
-TEST_P(WrittenWhileRead, EndsTheRunBeforeAnyResult) {
+// Another program writes 64 KiB in place while the first input is read, its size unchanged, and
+// perhaps gives the file its old last-write time again: the text read may mix the old content
+// with the new, so the run ends with the report before any result file exists, on either path.
+// Only where the time was set back and the write came before the read reached it, what was read
+// is the file's new content whole, and the run compares it.
+TEST_P(WrittenWhileRead, EndsTheRunOrComparesWhatTheFileHolds) {
   const auto& [path, write] = GetParam();
   const std::string first = WideLines(1, kLargeInput);
   const std::string second = WideLines(2, 1 << 20);
@@ -199,17 +206,30 @@ TEST_P(WrittenWhileRead, EndsTheRunBeforeAnyResult) {
     Write("b.txt", second);
     caught = RunActingWhileReading(
         path.setting,
-        [this, &first, at = write.at] {
+        [this, &first, &write] {
           const int fd = open(PathOf("a.txt").c_str(), O_WRONLY | O_CLOEXEC);
+          struct stat before;
+          fstat(fd, &before);
           const std::string bytes(64 << 10, 'Z');
-          const auto offset = static_cast<off_t>(static_cast<double>(first.size()) * at);
+          const auto offset = static_cast<off_t>(static_cast<double>(first.size()) * write.at);
           EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), offset),
                     static_cast<ssize_t>(bytes.size()));
+          if (write.setsTimeBack) {
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            EXPECT_EQ(futimens(fd, times), 0);
+          }
           close(fd);
         },
         run);
   }
   ASSERT_TRUE(caught) << "the program was never caught reading the input";
+  if (!write.reported) {
+    const std::string now = ReadFileBytes(PathOf("a.txt")).value_or("");
+    const FolderContent expected = ModelFolder("a.txt", now, "b.txt", second);
+    ExpectRun(run, 0, Summary("a.txt", "b.txt", expected), "");
+    ExpectFolder(expected);
+    return;
+  }
   EXPECT_EQ(run.exitCode, 1);
   ExpectSameBytes(run.out, "", "standard output");
   ExpectFailureReport(run.err, "InputOpenError",

@@ -8,6 +8,7 @@
 #include "base/run_failure.h"
 #include "base/worker_pool.h"
 #include "compare/lines/line_entry.h"
+#include "compare/runs/crc32c.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr std::size_t kReadPiece = std::size_t{8} << 20;
 struct PieceRead {
   std::optional<platform::SystemError> error;
   std::size_t got = 0;
+  std::uint32_t checksum = 0;
 };
 
 [[noreturn]] void RaiseInputFailure(std::string_view name, const platform::SystemError& error) {
@@ -34,14 +36,9 @@ void OpenInput(std::string_view name, platform::InputFile& file) {
   }
 }
 
-void CheckUnchanged(const platform::InputFile& file, std::string_view name) {
-  platform::FileVersion version;
-  if (auto error = platform::ReadInputVersion(file, version)) RaiseInputFailure(name, *error);
-  if (!(version == file.version)) throw InputChangedFailure(platform::FullPath(name));
-}
-
 std::size_t ReadInputStretch(const platform::InputFile& file, std::string_view name,
-                             std::uint64_t offset, std::span<char> bytes) {
+                             std::uint64_t offset, std::span<char> bytes,
+                             ReadChecksums* checksums) {
   const std::size_t size = bytes.size();
   const std::size_t pieces = (size + kReadPiece - 1) / kReadPiece;
   std::vector<PieceRead> reads(pieces);
@@ -51,6 +48,7 @@ std::size_t ReadInputStretch(const platform::InputFile& file, std::string_view n
       const std::size_t length = std::min(kReadPiece, size - at);
       reads[i].error =
           platform::ReadInputPiece(file, offset + at, bytes.subspan(at, length), reads[i].got);
+      if (checksums != nullptr) reads[i].checksum = Crc32c(bytes.data() + at, reads[i].got);
       AddProgress(reads[i].got);
       // The text ends at or before this piece: no later piece of it counts.
       if (reads[i].error || reads[i].got < length) return;
@@ -61,6 +59,9 @@ std::size_t ReadInputStretch(const platform::InputFile& file, std::string_view n
   std::size_t got = 0;
   for (std::size_t i = 0; i < pieces; ++i) {
     if (reads[i].error) RaiseInputFailure(name, *reads[i].error);
+    if (checksums != nullptr) {
+      checksums->push_back({offset + got, reads[i].got, reads[i].checksum});
+    }
     got += reads[i].got;
     if (reads[i].got < std::min(kReadPiece, size - i * kReadPiece)) break;
   }
@@ -81,6 +82,6 @@ InputText ReadInputText(std::string_view name) {
   text.bytes = std::make_unique_for_overwrite<char[]>(size + kTextSlack);
   platform::AskForLargePages(text.bytes.get(), size);
   text.size = ReadInputStretch(file, name, 0, std::span<char>(text.bytes.get(), size));
-  CheckUnchanged(file, name);
+  CheckUnchangedFrom(file, name, std::span<const char>(text.bytes.get(), text.size));
   return text;
 }

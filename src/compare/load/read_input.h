@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "compare/load/input_unchanged.h"
 #include "platform/platform.h"
 
 // A whole input file's bytes, as far as they arrived, in a buffer of kTextSlack bytes more.
@@ -27,14 +28,12 @@ InputText ReadInputText(std::string_view name);
 // no longer be shown (it moved outside 1980-2107 since the arguments were tested).
 void OpenInput(std::string_view name, platform::InputFile& file);
 
-// Raises RunFailure where the open file is no longer what it was when it was opened: what was
-// read of it may mix two contents.
-void CheckUnchanged(const platform::InputFile& file, std::string_view name);
-
 // Reads into bytes from the offset on; returns how many arrived, fewer only where the file ends
-// first. Raises RunFailure naming the input when a read fails.
+// first. Adds the checksum of each piece read to checksums where it is given. Raises RunFailure
+// naming the input when a read fails.
 std::size_t ReadInputStretch(const platform::InputFile& file, std::string_view name,
-                             std::uint64_t offset, std::span<char> bytes);
+                             std::uint64_t offset, std::span<char> bytes,
+                             ReadChecksums* checksums = nullptr);
 
 // Closes an input however its reading ends.
 struct ClosingInput {

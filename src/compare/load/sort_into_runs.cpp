@@ -75,11 +75,12 @@ std::size_t SortPieceIntoRun(InputSide& side, PieceBuffer& buffer, std::size_t s
 // ends the text: nothing after it counts, so nothing after it is read. True where the text ends
 // in the buffer; filled then stops at that NUL or at the end of the file.
 bool ReadPiece(const platform::InputFile& file, std::string_view name, std::uint64_t offset,
-               PieceBuffer& buffer) {
+               PieceBuffer& buffer, ReadChecksums& checksums) {
   while (buffer.filled < buffer.capacity) {
     const std::size_t want = std::min(kNulCheckStretch, buffer.capacity - buffer.filled);
     char* const at = buffer.bytes.get() + buffer.filled;
-    const std::size_t got = ReadInputStretch(file, name, offset, std::span<char>(at, want));
+    const std::size_t got =
+        ReadInputStretch(file, name, offset, std::span<char>(at, want), &checksums);
     platform::ForgetInputPiece(file, offset, got);
     offset += got;
     if (const void* nul = std::memchr(at, '\0', got)) {
@@ -122,6 +123,7 @@ void SortIntoRuns(InputSide& side, std::string_view name, const PiecePlan& plan,
   }
   std::size_t current = 0;
   std::uint64_t offset = 0;
+  ReadChecksums checksums;
   bool ended = false;
   TaskGroup sorting;
   while (!ended) {
@@ -129,8 +131,8 @@ void SortIntoRuns(InputSide& side, std::string_view name, const PiecePlan& plan,
     if (buffer.filled == buffer.capacity) GrowBuffer(buffer);  // a line longer than a piece
     const std::size_t carried = buffer.filled;
     try {
-      ended = ReadPiece(file, name, offset, buffer);
-      CheckUnchanged(file, name);
+      ended = ReadPiece(file, name, offset, buffer, checksums);
+      CheckUnchangedFrom(file, name, checksums);
     } catch (...) {
       // The piece before was sorted first: its failure is the one to report, if it had one.
       WaitFor(sorting);

@@ -1,0 +1,31 @@
+// Telling whether an input still holds what was read of it. A change of its size or last-write
+// time is a change of content. A change of its status alone may be one too (a write that set the
+// last-write time back) or none at all (a chmod, a new link, a read): the file is read once more
+// and compared with what was read, so that only a change of its bytes ends the run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+// The checksum of each stretch of an input as it was read, where the bytes themselves are gone.
+struct StretchChecksum {
+  std::uint64_t offset = 0;
+  std::size_t size = 0;
+  std::uint32_t checksum = 0;
+};
+
+using ReadChecksums = std::vector<StretchChecksum>;
+
+// Raises RunFailure where the file's bytes from its start are no longer text, which is what was
+// read of it; text.size() may be less than the file's size where its text ended at a NUL.
+void CheckUnchangedFrom(platform::InputFile& file, std::string_view name,
+                        std::span<const char> text);
+
+// The same where only the checksums of the stretches read are left.
+void CheckUnchangedFrom(platform::InputFile& file, std::string_view name,
+                        const ReadChecksums& read);
