@@ -1,4 +1,4 @@
-#include "compare/crc32c.h"
+#include "compare/runs/crc32c.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 // file they came from.
 struct InputSide {
   LineList lines;
-  SortedRuns runs;                // the lines, where they did not fit in memory
-  bool onDisk = false;            // the lines are in runs, not in lines
-  platform::FileIdentity source;  // the file the lines were read from, never to be overwritten
+  SortedRuns runs;                 // the lines, where they did not fit in memory
+  bool onDisk = false;             // the lines are in runs, not in lines
+  platform::FileIdentity source;   // the file the lines were read from, never to be overwritten
   platform::LocalStamp lastWrite;  // of that file when it was opened, for the summary
   std::uint64_t fileSize = 0;      // of that file when it was opened
   bool exhausted = false;          // set for an input without lines; it takes no part in the merge

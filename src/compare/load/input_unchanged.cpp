@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "base/run_failure.h"
-#include "compare/runs/crc32c.h"
 #include "compare/load/read_input.h"
+#include "compare/runs/crc32c.h"
 
 namespace {
 
