@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing linemate needs on Debian, where it is missing:
 # the compilers, CMake, GoogleTest's sources, Wine, clang-format, the Japanese locales, and what
-# the packaging test uses (dpkg-shlibdeps for the .deb's dependencies, lintian).
+# the packaging test uses (dpkg-shlibdeps for the .deb's dependencies, lintian), and liblz4, which
+# the block codec's tests read and write blocks with (the program itself links none of it).
 set -euo pipefail
 
 packages=()
@@ -19,6 +20,7 @@ need dpkg-shlibdeps dpkg-dev
 need lintian lintian
 [ -x /usr/bin/time ] || packages+=(time)
 [ -f /usr/include/benchmark/benchmark.h ] || packages+=(libbenchmark-dev)
+[ -f /usr/include/lz4hc.h ] || packages+=(liblz4-dev)
 # localedef itself is always there; the locale sources come with the locales package.
 [ -f /usr/share/i18n/locales/ja_JP ] || packages+=(locales)
 [ -f /usr/src/googletest/CMakeLists.txt ] || packages+=(googletest)

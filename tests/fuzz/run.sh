@@ -14,7 +14,7 @@ cmake --build --preset fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-targets=(split_lines command_line marked_file_name comparison)
+targets=(split_lines command_line marked_file_name comparison unpack_block)
 for target in "${targets[@]}"; do
   cp -r "tests/fuzz/corpus/$target" "$work/$target"
   (cd "$work" && "$OLDPWD/$build/fuzz_$target" -max_total_time="$seconds" -max_len=4096 \

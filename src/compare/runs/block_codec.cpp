@@ -8,9 +8,10 @@
 namespace {
 
 constexpr std::size_t kShortestCopy = 4;
-// The last bytes of a block are always literals, so that looking for a copy reads four bytes that
-// the block holds.
-constexpr std::size_t kLiteralTail = 8;
+// The format's end of a block: no copy ends in its last 5 bytes, and none starts in its last 12,
+// so that a decoder may copy in wide words without looking at the end at every step.
+constexpr std::size_t kLiteralTail = 5;
+constexpr std::size_t kCopyStartTail = 12;
 constexpr unsigned kTableBits = 13;
 // After this many places in a row without a copy, the search steps further at each miss: bytes
 // that repeat nothing are passed quickly.
@@ -90,13 +91,16 @@ bool TakeLength(const unsigned char*& in, const unsigned char* end, std::size_t&
 std::size_t PackBlock(const char* in, std::size_t size, char* out, PackTable& table) {
   char* const start = out;
   const char* literal = in;
-  if (size > kLiteralTail + kShortestCopy) {
+  // A copy starts after the first byte, which it needs to copy from, and 12 bytes or more before
+  // the end: a block of 12 bytes or fewer is all literals.
+  if (size > kCopyStartTail) {
     const unsigned bits = TableBits(size);
     std::memset(table.places, 0, sizeof table.places[0] << bits);
-    const char* const last = in + size - kLiteralTail;  // no copy starts at or after this
+    const char* const lastStart = in + size - kCopyStartTail;  // no copy starts after this
+    const char* const copyLimit = in + size - kLiteralTail;    // nor ends after this
     const char* at = in + 1;
     unsigned misses = 0;
-    while (at < last) {
+    while (at <= lastStart) {
       const std::uint32_t word = Load32(at);
       unsigned short& place = table.places[Hash(word, bits)];
       const char* const candidate = in + place;
@@ -106,11 +110,11 @@ std::size_t PackBlock(const char* in, std::size_t size, char* out, PackTable& ta
         continue;
       }
       misses = 0;
-      // A copy: as long as both agree, back over pending literals and on to the tail.
+      // A copy: as long as both agree, back over pending literals and on up to the last 5 bytes.
       const char* from = candidate;
       const char* begin = at;
       while (begin > literal && from > in && begin[-1] == from[-1]) --begin, --from;
-      const char* const end = ExtendCopy(at + kShortestCopy, candidate + kShortestCopy, last);
+      const char* const end = ExtendCopy(at + kShortestCopy, candidate + kShortestCopy, copyLimit);
       out = PutStep(out, literal, static_cast<std::size_t>(begin - literal),
                     static_cast<std::size_t>(begin - from), static_cast<std::size_t>(end - begin));
       literal = at = end;
@@ -127,7 +131,8 @@ bool UnpackBlock(const char* packed, std::size_t size, char* out, std::size_t ex
   const unsigned char* const end = in + size;
   char* const first = out;
   char* const outEnd = out + expanded;
-  while (in < end) {
+  while (true) {
+    if (in == end) return false;  // the block ends after a copy, or holds nothing at all
     const unsigned tag = *in++;
     std::size_t count = tag >> 4;
     if (count == 15 && !TakeLength(in, end, count)) return false;
@@ -142,18 +147,19 @@ bool UnpackBlock(const char* packed, std::size_t size, char* out, std::size_t ex
     }
     in += count;
     out += count;
-    if (in == end) break;  // the literals that end the block
+    if (in == end) return out == outEnd;  // the literals that end the block
     if (end - in < 2) return false;
     const std::size_t distance = in[0] | (std::size_t{in[1]} << 8);
     in += 2;
     std::size_t length = (tag & 15) + kShortestCopy;
     if ((tag & 15) == 15 && !TakeLength(in, end, length)) return false;
+    const auto room = static_cast<std::size_t>(outEnd - out);
     if (distance == 0 || distance > static_cast<std::size_t>(out - first) ||
-        length > static_cast<std::size_t>(outEnd - out)) {
+        room < kCopyStartTail || length > room - kLiteralTail) {
       return false;
     }
     const char* const from = out - distance;
-    if (distance >= 8 && static_cast<std::size_t>(outEnd - out) >= length + 8) {
+    if (distance >= 8 && room >= length + 8) {
       // Eight bytes at a time, each read from bytes that are already in place even where the copy
       // overlaps itself; the last may write up to seven bytes past it, which later steps overwrite.
       for (std::size_t i = 0; i < length; i += 8) std::memcpy(out + i, from + i, 8);
@@ -163,5 +169,4 @@ bool UnpackBlock(const char* packed, std::size_t size, char* out, std::size_t ex
     }
     out += length;
   }
-  return out == outEnd;
 }
