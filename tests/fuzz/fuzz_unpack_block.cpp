@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "compare/block_codec.h"
+#include "compare/runs/block_codec.h"
 
 namespace {
 
