@@ -78,13 +78,18 @@ std::vector<ListRange> CutListRanges(const LineList& first, const LineList& seco
   return ranges;
 }
 
-void MergeListRanges(ComparisonRun& run, const std::vector<ListRange>& ranges) {
-  ClassifyRangesInOrder(
-      run, ranges.size(), 2 * kRangeBytes, kListRangesAhead,
-      [&run, &ranges](std::size_t index, RangeOutput& output) {
-        const ListRange& range = ranges[index];
-        LineCursor first = CursorOver(run.first.lines, range.firstBegin, range.firstEnd);
-        LineCursor second = CursorOver(run.second.lines, range.secondBegin, range.secondEnd);
-        ClassifyLines(first, second, output);
-      });
+std::unique_ptr<RangeSchedule> ScheduleListRanges(const std::vector<ListRange>& ranges) {
+  // The outputs being classified and those waiting, each up to its limit.
+  const std::size_t held = (kListRangesAhead + 1) * ThreadCount() * 2 * kRangeBytes;
+  return std::make_unique<RangeSchedule>(ranges.size(), 2 * kRangeBytes, held, kListRangesAhead);
+}
+
+void MergeListRanges(ComparisonRun& run, const std::vector<ListRange>& ranges,
+                     RangeSchedule& schedule) {
+  ClassifyRangesInOrder(run, schedule, [&run, &ranges](std::size_t index, RangeOutput& output) {
+    const ListRange& range = ranges[index];
+    LineCursor first = CursorOver(run.first.lines, range.firstBegin, range.firstEnd);
+    LineCursor second = CursorOver(run.second.lines, range.secondBegin, range.secondEnd);
+    ClassifyLines(first, second, output);
+  });
 }

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "compare/comparison_run.h"
+#include "compare/merge/range_hand_over.h"
 
 // One range: lines [firstBegin, firstEnd) of the first list and [secondBegin, secondEnd) of
 // the second.
@@ -21,6 +23,10 @@ struct ListRange {
 std::vector<ListRange> CutListRanges(const LineList& first, const LineList& second,
                                      std::size_t threads);
 
+// What the merge of the ranges holds their lines in, made before any result file is touched.
+std::unique_ptr<RangeSchedule> ScheduleListRanges(const std::vector<ListRange>& ranges);
+
 // Classifies the ranges with the pool's threads and writes their lines to the run's result
 // files, which are open; adds up the counts.
-void MergeListRanges(ComparisonRun& run, const std::vector<ListRange>& ranges);
+void MergeListRanges(ComparisonRun& run, const std::vector<ListRange>& ranges,
+                     RangeSchedule& schedule);

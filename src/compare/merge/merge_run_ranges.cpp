@@ -205,6 +205,9 @@ RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory) {
   const std::uint64_t share = memory / (threads * (kRunRangesAhead + 1));
   const std::uint64_t rangeBytes = std::clamp(share / 4, kSmallestRange, kLargestRange);
   ranges.rangeLimit = static_cast<std::size_t>(2 * rangeBytes);
+  // The outputs' half of the memory: every range a thread works on or holds waiting may hold
+  // twice the quarter of its share that it is cut for.
+  ranges.heldBytes = static_cast<std::size_t>(memory / 2);
   ranges.readBuffer = std::clamp<std::size_t>(
       static_cast<std::size_t>(share / 4 / std::max<std::size_t>(runs.size(), 1)),
       kSmallestReadBuffer, kLargestReadBuffer);
@@ -230,25 +233,51 @@ RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory) {
   return ranges;
 }
 
-void MergeRunRanges(ComparisonRun& run, const RunRanges& ranges) {
+std::unique_ptr<RunRangeMerge> PrepareRunRangeMerge(const ComparisonRun& run,
+                                                    std::uint64_t memory) {
+  auto merge = std::make_unique<RunRangeMerge>();
+  merge->ranges = CutRunRanges(run, memory);
+  const RunRanges& ranges = merge->ranges;
   const std::size_t count = ranges.bounds.empty() ? 1 : ranges.bounds.front().size() - 1;
-  ReadBufferPool pool;
-  ClassifyRangesInOrder(run, count, ranges.rangeLimit, kRunRangesAhead,
-                        [&](std::size_t k, RangeOutput& output) {
-                          std::vector<RunStretch> first;
-                          std::vector<RunStretch> second;
-                          for (std::size_t r = 0; r < ranges.runs.size(); ++r) {
-                            const std::vector<std::uint64_t>& bounds = ranges.bounds[r];
-                            if (bounds[k] == bounds[k + 1]) continue;
-                            (r < ranges.firstRuns ? first : second)
-                                .push_back({ranges.runs[r], bounds[k], bounds[k + 1]});
-                          }
-                          RunCursor firstCursor;
-                          RunCursor secondCursor;
-                          OpenRunCursor(firstCursor, first, ranges.readBuffer, &pool);
-                          OpenRunCursor(secondCursor, second, ranges.readBuffer, &pool);
-                          ClassifyLines(firstCursor, secondCursor, output);
-                          CloseRunCursor(firstCursor, pool);
-                          CloseRunCursor(secondCursor, pool);
-                        });
+  merge->schedule =
+      std::make_unique<RangeSchedule>(count, ranges.rangeLimit, ranges.heldBytes, kRunRangesAhead);
+  std::size_t largestBlock = 1;
+  for (const RunFile* file : ranges.runs) largestBlock = std::max(largestBlock, file->blockBytes);
+  const std::size_t secondRuns = ranges.runs.size() - ranges.firstRuns;
+  for (std::size_t t = 0; t < ThreadCount(); ++t) {
+    auto cursors = std::make_unique<RangeCursors>();
+    ReserveRunCursor(cursors->first, ranges.firstRuns, ranges.readBuffer, largestBlock);
+    ReserveRunCursor(cursors->second, secondRuns, ranges.readBuffer, largestBlock);
+    cursors->firstStretches.reserve(ranges.firstRuns);
+    cursors->secondStretches.reserve(secondRuns);
+    merge->cursors.push_back(std::move(cursors));
+  }
+  return merge;
+}
+
+void MergeRunRanges(ComparisonRun& run, RunRangeMerge& merge) {
+  const RunRanges& ranges = merge.ranges;
+  ClassifyRangesInOrder(run, *merge.schedule, [&](std::size_t k, RangeOutput& output) {
+    std::unique_ptr<RangeCursors> cursors;
+    {
+      const std::lock_guard<std::mutex> guard(merge.lock);
+      cursors = std::move(merge.cursors.back());
+      merge.cursors.pop_back();
+    }
+    cursors->firstStretches.clear();
+    cursors->secondStretches.clear();
+    for (std::size_t r = 0; r < ranges.runs.size(); ++r) {
+      const std::vector<std::uint64_t>& bounds = ranges.bounds[r];
+      if (bounds[k] == bounds[k + 1]) continue;
+      (r < ranges.firstRuns ? cursors->firstStretches : cursors->secondStretches)
+          .push_back({ranges.runs[r], bounds[k], bounds[k + 1]});
+    }
+    OpenRunCursor(cursors->first, cursors->firstStretches, ranges.readBuffer);
+    OpenRunCursor(cursors->second, cursors->secondStretches, ranges.readBuffer);
+    ClassifyLines(cursors->first, cursors->second, output);
+    CloseRunCursor(cursors->first);
+    CloseRunCursor(cursors->second);
+    const std::lock_guard<std::mutex> guard(merge.lock);
+    merge.cursors.push_back(std::move(cursors));
+  });
 }

@@ -6,9 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "compare/comparison_run.h"
+#include "compare/merge/range_hand_over.h"
+#include "compare/runs/run_cursor.h"
 
 // The ranges of a merge of runs: for every run of both inputs (the first input's first), where
 // each range begins in it, and where the last ends.
@@ -17,6 +21,7 @@ struct RunRanges {
   std::size_t firstRuns = 0;                       // how many of the runs are the first input's
   std::vector<std::vector<std::uint64_t>> bounds;  // bounds[r][k] to bounds[r][k + 1]: range k
   std::size_t rangeLimit = 0;                      // the bytes a range's output holds at most
+  std::size_t heldBytes = 0;                       // the bytes all outputs hold together
   std::size_t readBuffer = 0;                      // for each run a range reads
 };
 
@@ -28,6 +33,27 @@ bool MergesRunsInRanges(std::uint64_t memory);
 // RunFailure when a run cannot be read.
 RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory);
 
+// The cursors that one thread reads a range's runs through, and the stretches they read.
+struct RangeCursors {
+  RunCursor first;
+  RunCursor second;
+  std::vector<RunStretch> firstStretches;
+  std::vector<RunStretch> secondStretches;
+};
+
+// A merge of runs in ranges as it is made before any result file is touched: the ranges, the
+// schedule their outputs wait in, and cursors with their buffers for every thread.
+struct RunRangeMerge {
+  RunRanges ranges;
+  std::unique_ptr<RangeSchedule> schedule;
+  std::vector<std::unique_ptr<RangeCursors>> cursors;  // those no thread reads through now
+  std::mutex lock;
+};
+
+// Cuts the ranges within about the memory given and makes everything their merge holds. Raises
+// RunFailure when a run cannot be read, or memory runs out.
+std::unique_ptr<RunRangeMerge> PrepareRunRangeMerge(const ComparisonRun& run, std::uint64_t memory);
+
 // Merges the ranges into the run's result files, which are open, with the pool's threads; adds up
 // the counts. Raises RunFailure when a run cannot be read or a result file cannot be written.
-void MergeRunRanges(ComparisonRun& run, const RunRanges& ranges);
+void MergeRunRanges(ComparisonRun& run, RunRangeMerge& merge);

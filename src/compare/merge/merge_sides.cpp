@@ -1,6 +1,7 @@
 #include "compare/merge/merge_sides.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "base/progress.h"
@@ -70,22 +71,29 @@ void MergeRuns(ComparisonRun& run, std::string_view firstArgument,
   ClassifyLines(first, second, out);
 }
 
-// The same with every thread, the ranges cut before any result file is touched.
+// The same with every thread, the ranges cut and their buffers made before any result file is
+// touched.
 void MergeRunsInRanges(ComparisonRun& run, std::string_view firstArgument,
                        std::string_view secondArgument) {
-  const RunRanges ranges = CutRunRanges(run, run.first.runs.mergeMemory);
+  const std::unique_ptr<RunRangeMerge> merge =
+      PrepareRunRangeMerge(run, run.first.runs.mergeMemory);
   OpenResultFiles(run, firstArgument, secondArgument);
   BeginProgress(ProgressPhase::kMerging, run.first.runs.size() + run.second.runs.size());
-  MergeRunRanges(run, ranges);
+  MergeRunRanges(run, *merge);
 }
 
 // The bytes written stand for the bytes of the inputs merged, as the shared lines go out once.
-void MergeLists(ComparisonRun& run) {
-  BeginProgress(ProgressPhase::kMerging, run.first.lines.textSize + run.second.lines.textSize);
+// With every thread, the ranges are cut and their buffers made before any result file is touched.
+void MergeLists(ComparisonRun& run, std::string_view firstArgument,
+                std::string_view secondArgument) {
   const std::vector<ListRange> ranges =
       CutListRanges(run.first.lines, run.second.lines, ThreadCount());
-  if (ranges.size() > 1) {
-    MergeListRanges(run, ranges);
+  const std::unique_ptr<RangeSchedule> schedule =
+      ranges.size() > 1 ? ScheduleListRanges(ranges) : nullptr;
+  OpenResultFiles(run, firstArgument, secondArgument);
+  BeginProgress(ProgressPhase::kMerging, run.first.lines.textSize + run.second.lines.textSize);
+  if (schedule) {
+    MergeListRanges(run, ranges, *schedule);
     return;
   }
   LineCursor first = CursorOver(run.first.lines, 0, run.first.lines.count());
@@ -107,8 +115,7 @@ void MergeSides(ComparisonRun& run, std::string_view firstArgument,
     RemoveRuns(run.first.runs);
     RemoveRuns(run.second.runs);
   } else {
-    OpenResultFiles(run, firstArgument, secondArgument);
-    MergeLists(run);
+    MergeLists(run, firstArgument, secondArgument);
   }
   for (ResultOutput& result : run.results) result.writer.close();
 }

@@ -1,45 +1,19 @@
 #include "compare/merge/range_hand_over.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <optional>
+#include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "base/progress.h"
 #include "base/worker_pool.h"
 
 namespace {
 
-struct RangeSchedule;
-
 // A range that gave up waiting for its turn, as the merge failed elsewhere; that failure is the one
 // reported.
 struct RangeAbandoned {};
 
-}  // namespace
-
-struct RangeTurn {
-  ComparisonRun& run;
-  RangeSchedule& schedule;
-  std::size_t index;
-};
-
-namespace {
-
-struct RangeSchedule {
-  RangeSchedule(std::size_t count, std::size_t waiting) : ahead(waiting), finished(count) {}
-
-  std::size_t ahead;  // ranges that may wait for their turn to be written
-  std::mutex lock;
-  std::condition_variable moved;  // a range was written, or the merge failed
-  std::size_t nextRange = 0;      // the next range to classify
-  std::size_t nextToWrite = 0;
-  bool writing = false;  // a thread is writing; stays set when its write fails
-  bool failed = false;
-  std::vector<std::optional<RangeOutput>> finished;
-  std::vector<RangeOutput> spare;  // written, emptied, their memory kept for the ranges to come
-};
+// The outputs that can be in use at once: one a thread being classified, and those that wait.
+std::size_t OutputsInUse(std::size_t waiting) { return waiting + ThreadCount(); }
 
 // Marks the merge failed when a thread leaves its work by a failure, so that the others stop
 // and nothing more is written; the failure itself travels on through the pool.
@@ -56,32 +30,62 @@ struct FailureMark {
   }
 };
 
-void WriteRange(ComparisonRun& run, const RangeOutput& output) {
+bool TakeChunk(OutputChunks& chunks, std::uint32_t& chunk) {
+  const std::lock_guard<std::mutex> guard(chunks.lock);
+  if (chunks.free.empty()) return false;
+  chunk = chunks.free.back();
+  chunks.free.pop_back();
+  return true;
+}
+
+// Writes the rows that the output holds and empties it, giving its chunks back.
+void WriteAndEmpty(ComparisonRun& run, RangeOutput& output) {
+  OutputChunks& chunks = output.schedule->chunks;
   for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
-    run.results[row].writer.writeBytes(output.bytes[row]);
+    HeldRow& held = output.rows[row];
+    for (std::size_t c = 0; c < held.chunks.size(); ++c) {
+      const std::size_t size = c + 1 == held.chunks.size() ? held.lastUsed : kChunkBytes;
+      run.results[row].writer.writeBytes(std::string_view(ChunkOf(output, held.chunks[c]), size));
+    }
     run.results[row].count += output.counts[row];
+  }
+  {
+    const std::lock_guard<std::mutex> guard(chunks.lock);
+    for (HeldRow& held : output.rows) {
+      chunks.free.insert(chunks.free.end(), held.chunks.begin(), held.chunks.end());
+      held.chunks.clear();
+      held.lastUsed = 0;
+    }
   }
   // The merge of lists in memory counts its progress by the bytes written.
   if (!(run.first.onDisk || run.second.onDisk)) AddProgress(output.held);
-}
-
-// Writes the rows that the output holds and empties it, keeping its memory for what follows.
-void WriteAndEmpty(ComparisonRun& run, RangeOutput& output) {
-  WriteRange(run, output);
-  for (std::string& row : output.bytes) row.clear();
   output.counts.fill(0);
   output.held = 0;
 }
 
+// Waits for the range's turn where it has not come yet, and writes what the output holds.
+void WriteHeldLines(RangeOutput& output) {
+  RangeSchedule& schedule = *output.schedule;
+  if (!output.writing) {
+    std::unique_lock<std::mutex> held(schedule.lock);
+    schedule.moved.wait(held, [&] {
+      return schedule.failed || (schedule.nextToWrite == output.index && !schedule.writing);
+    });
+    if (schedule.failed) throw RangeAbandoned{};
+    schedule.writing = true;
+    output.writing = true;
+  }
+  WriteAndEmpty(*schedule.run, output);
+}
+
 // Writes every finished range whose turn has come, while this thread holds the writing.
-void WriteFinishedRanges(ComparisonRun& run, RangeSchedule& schedule,
-                         std::unique_lock<std::mutex>& held) {
+void WriteFinishedRanges(RangeSchedule& schedule, std::unique_lock<std::mutex>& held) {
   while (!schedule.failed && schedule.nextToWrite < schedule.finished.size() &&
          schedule.finished[schedule.nextToWrite]) {
     RangeOutput ready = std::move(*schedule.finished[schedule.nextToWrite]);
     schedule.finished[schedule.nextToWrite].reset();
     held.unlock();
-    WriteAndEmpty(run, ready);
+    WriteAndEmpty(*schedule.run, ready);
     held.lock();
     schedule.spare.push_back(std::move(ready));
     ++schedule.nextToWrite;
@@ -92,31 +96,31 @@ void WriteFinishedRanges(ComparisonRun& run, RangeSchedule& schedule,
 
 // Keeps the range's output, and writes every range whose turn has come, unless another thread
 // is writing already: that one writes it.
-void HandOver(ComparisonRun& run, RangeSchedule& schedule, std::size_t index,
-              RangeOutput&& output) {
+void FinishRange(RangeSchedule& schedule, RangeOutput&& output) {
+  std::unique_lock<std::mutex> held(schedule.lock);
   if (output.writing) {
     // Its turn came while it was classified: it holds the writing, and the rest goes out now.
-    WriteAndEmpty(run, output);
-    std::unique_lock<std::mutex> held(schedule.lock);
+    held.unlock();
+    WriteAndEmpty(*schedule.run, output);
+    held.lock();
+    schedule.spare.push_back(std::move(output));
     ++schedule.nextToWrite;
     schedule.moved.notify_all();
-    WriteFinishedRanges(run, schedule, held);
+    WriteFinishedRanges(schedule, held);
     return;
   }
-  std::unique_lock<std::mutex> held(schedule.lock);
   if (schedule.failed) return;
-  schedule.finished[index] = std::move(output);
+  schedule.finished[output.index] = std::move(output);
   if (schedule.writing) return;
   schedule.writing = true;
-  WriteFinishedRanges(run, schedule, held);
+  WriteFinishedRanges(schedule, held);
 }
 
-void WorkOnRanges(ComparisonRun& run, RangeSchedule& schedule, std::size_t limit,
-                  const ClassifyRange& classify) {
+void WorkOnRanges(RangeSchedule& schedule, const ClassifyRange& classify) {
   FailureMark mark{schedule};
   const std::size_t count = schedule.finished.size();
   while (true) {
-    std::size_t index = 0;
+    RangeOutput output;
     {
       std::unique_lock<std::mutex> held(schedule.lock);
       schedule.moved.wait(held, [&schedule, count] {
@@ -124,55 +128,84 @@ void WorkOnRanges(ComparisonRun& run, RangeSchedule& schedule, std::size_t limit
                schedule.nextRange < schedule.nextToWrite + schedule.ahead;
       });
       if (schedule.failed || schedule.nextRange >= count) break;
-      index = schedule.nextRange++;
-    }
-    RangeTurn turn{run, schedule, index};
-    RangeOutput output;
-    {
-      std::lock_guard<std::mutex> guard(schedule.lock);
-      if (!schedule.spare.empty()) {
-        output = std::move(schedule.spare.back());
-        schedule.spare.pop_back();
-      }
+      output = std::move(schedule.spare.back());
+      schedule.spare.pop_back();
+      output.index = schedule.nextRange++;
     }
     output.writing = false;
-    output.limit = limit;
-    output.turn = &turn;
     try {
-      classify(index, output);
+      classify(output.index, output);
     } catch (const RangeAbandoned&) {
       break;
     }
-    HandOver(run, schedule, index, std::move(output));
+    FinishRange(schedule, std::move(output));
   }
   mark.done = true;
 }
 
 }  // namespace
 
-void WriteHeldLines(RangeOutput& output) {
-  RangeTurn& turn = *output.turn;
-  RangeSchedule& schedule = turn.schedule;
-  if (!output.writing) {
-    std::unique_lock<std::mutex> held(schedule.lock);
-    schedule.moved.wait(held, [&] {
-      return schedule.failed || (schedule.nextToWrite == turn.index && !schedule.writing);
-    });
-    if (schedule.failed) throw RangeAbandoned{};
-    schedule.writing = true;
-    output.writing = true;
-  }
-  WriteAndEmpty(turn.run, output);
+char* ChunkOf(const RangeOutput& output, std::uint32_t chunk) {
+  return output.schedule->chunks.bytes.get() + std::size_t{chunk} * kChunkBytes;
 }
 
-void ClassifyRangesInOrder(ComparisonRun& run, std::size_t count, std::size_t limit,
-                           std::size_t ahead, const ClassifyRange& classify) {
-  const std::size_t threads = ThreadCount();
-  RangeSchedule schedule(count, ahead * threads);
+void HoldLine(RangeOutput& output, std::size_t row, std::string_view line) {
+  HeldRow& to = output.rows[row];
+  // The line's bytes and then its CR LF, as far as the chunks hold them.
+  std::string_view parts[] = {line, "\r\n"};
+  for (std::size_t p = 0; p < 2; ++p) {
+    while (!parts[p].empty()) {
+      if (to.chunks.empty() || to.lastUsed == kChunkBytes) {
+        std::uint32_t chunk = 0;
+        const bool room = output.held < output.limit && to.chunks.size() < to.chunks.capacity();
+        if (!room || !TakeChunk(output.schedule->chunks, chunk)) {
+          WriteHeldLines(output);
+          // Its turn has come: what no chunk can hold goes straight to the file.
+          if (!TakeChunk(output.schedule->chunks, chunk)) {
+            LineWriter& writer = output.schedule->run->results[row].writer;
+            for (; p < 2; ++p) writer.writeBytes(parts[p]);
+            return;
+          }
+        }
+        to.chunks.push_back(chunk);
+        to.lastUsed = 0;
+      }
+      const std::size_t take = std::min(parts[p].size(), kChunkBytes - to.lastUsed);
+      std::memcpy(ChunkOf(output, to.chunks.back()) + to.lastUsed, parts[p].data(), take);
+      to.lastUsed += take;
+      output.held += take;
+      parts[p].remove_prefix(take);
+    }
+  }
+}
+
+RangeSchedule::RangeSchedule(std::size_t count, std::size_t limit, std::size_t heldBytes,
+                             std::size_t waiting)
+    : ahead(waiting * ThreadCount()), finished(count) {
+  const std::size_t outputs = OutputsInUse(ahead);
+  // Each output's share of the chunks, and a chunk a row more for the part of one that each row
+  // leaves unfilled; all of them within what the outputs may hold together. An output that finds
+  // none left waits for its turn, and then needs none.
+  const std::size_t rowChunks = (limit + kChunkBytes - 1) / kChunkBytes + 1;
+  const std::size_t total = std::min(outputs * (rowChunks + kResultFiles.size() - 1),
+                                     std::max(heldBytes / kChunkBytes, outputs));
+  chunks.bytes = std::make_unique_for_overwrite<char[]>(total * kChunkBytes);
+  chunks.free.reserve(total);
+  for (std::size_t c = total; c > 0; --c) chunks.free.push_back(static_cast<std::uint32_t>(c - 1));
+  spare.resize(outputs);
+  for (RangeOutput& output : spare) {
+    output.limit = limit;
+    output.schedule = this;
+    for (HeldRow& row : output.rows) row.chunks.reserve(rowChunks);
+  }
+}
+
+void ClassifyRangesInOrder(ComparisonRun& run, RangeSchedule& schedule,
+                           const ClassifyRange& classify) {
+  schedule.run = &run;
   TaskGroup group;
-  for (std::size_t i = 0; i < threads; ++i) {
-    RunTask(group,
-            [&run, &schedule, limit, &classify] { WorkOnRanges(run, schedule, limit, classify); });
+  for (std::size_t i = 0; i < ThreadCount(); ++i) {
+    RunTask(group, [&schedule, &classify] { WorkOnRanges(schedule, classify); });
   }
   WaitFor(group);
 }

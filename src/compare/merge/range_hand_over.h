@@ -1,15 +1,22 @@
 // The ordered hand-off of a merge with every thread: the ranges of values that the merge is cut
 // into are classified by all threads, each into buffers of its own, and written to the result
 // files strictly in the ranges' order, so that the files come out as one walk writes them. A thread
-// goes ahead only while the ranges waiting for their turn stay few (a few a thread).
+// goes ahead only while the ranges waiting for their turn stay few (a few a thread). Everything
+// the hand-off holds lines in is made before any result file is touched: memory that runs out
+// then ends the run with every result file as it was.
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
-#include <string>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "compare/comparison_run.h"
 #include "compare/result_files.h"
@@ -20,43 +27,84 @@
 inline constexpr std::size_t kListRangesAhead = 1;
 inline constexpr std::size_t kRunRangesAhead = 4;
 
-struct RangeTurn;
-struct RangeOutput;
+// Outputs hold their lines in chunks of this size, taken from one pool for the whole merge.
+inline constexpr std::size_t kChunkBytes = std::size_t{16} << 10;
 
-// Waits for the range's turn where it has not come yet, and writes what the output holds.
-void WriteHeldLines(RangeOutput& output);
+struct OutputChunks {
+  std::unique_ptr<char[]> bytes;
+  std::vector<std::uint32_t> free;  // the chunks no output holds
+  std::mutex lock;
+};
 
-// What one range gives each result file, and its counts. A range that holds more than its limit
-// (the many copies of one line, say, which never part) waits for its turn and from then on writes
-// straight to the result files.
+struct RangeSchedule;
+
+// The lines a range holds for one result file, in the chunks named, the last one used in part.
+struct HeldRow {
+  std::vector<std::uint32_t> chunks;  // its capacity is all the chunks the row may hold
+  std::size_t lastUsed = 0;
+};
+
+// What one range gives each result file, and its counts. A range that fills its chunks (the
+// many copies of one line, say, which never part) waits for its turn and from then on writes
+// what it holds whenever it is full.
 struct RangeOutput {
-  std::array<std::string, kResultFiles.size()> bytes;
+  std::array<HeldRow, kResultFiles.size()> rows;
   std::array<std::int64_t, kResultFiles.size()> counts{};
   std::size_t held = 0;  // bytes
   std::size_t limit = 0;
-  RangeTurn* turn = nullptr;
-  bool writing = false;  // its turn has come: it writes what it holds whenever it is full
+  RangeSchedule* schedule = nullptr;
+  std::size_t index = 0;  // of the range
+  bool writing = false;   // its turn has come
 
   template <typename Cursor>
   void put(std::size_t row, const Cursor& cursor) {
     const std::string_view line = cursor.current;
-    std::string& to = bytes[row];
-    to.append(line.data(), line.size());
-    to.append("\r\n", 2);
     ++counts[row];
-    held += line.size() + 2;
-    if (held > limit) WriteHeldLines(*this);
+    HeldRow& to = rows[row];
+    const std::size_t size = line.size() + 2;
+    if (to.chunks.empty() || kChunkBytes - to.lastUsed < size) {
+      HoldLine(*this, row, line);
+      return;
+    }
+    char* const at = ChunkOf(*this, to.chunks.back()) + to.lastUsed;
+    std::memcpy(at, line.data(), line.size());
+    at[line.size()] = '\r';
+    at[line.size() + 1] = '\n';
+    to.lastUsed += size;
+    held += size;
   }
+
+  friend char* ChunkOf(const RangeOutput& output, std::uint32_t chunk);
+  // Holds a line that does not fit in the row's last chunk: in new chunks, or, where the output is
+  // full, after writing what it holds once its turn has come.
+  friend void HoldLine(RangeOutput& output, std::size_t row, std::string_view line);
 };
 
-// Waits for the range's turn where it has not come yet, and writes what the output holds.
-void WriteHeldLines(RangeOutput& output);
+// What the ranges of one merge are classified into and wait in for their turn: made, every
+// allocation of it, when it is constructed.
+struct RangeSchedule {
+  // count ranges, each output holding about limit bytes, all of them together no more than
+  // heldBytes, and a thread finishing at most ahead ranges before the oldest one waiting is
+  // written.
+  RangeSchedule(std::size_t count, std::size_t limit, std::size_t heldBytes, std::size_t ahead);
+
+  ComparisonRun* run = nullptr;
+  std::size_t ahead;  // ranges that may wait for their turn to be written
+  std::mutex lock;
+  std::condition_variable moved;  // a range was written, or the merge failed
+  std::size_t nextRange = 0;      // the next range to classify
+  std::size_t nextToWrite = 0;
+  bool writing = false;  // a thread is writing; stays set when its write fails
+  bool failed = false;
+  std::vector<std::optional<RangeOutput>> finished;
+  std::vector<RangeOutput> spare;  // empty, for the ranges to come
+  OutputChunks chunks;
+};
 
 // Classifies range index into the output; it may run on any thread.
 using ClassifyRange = std::function<void(std::size_t index, RangeOutput& output)>;
 
-// Classifies the count ranges with the pool's threads and writes their outputs to the run's result
-// files, which are open, in order; adds up the counts. A range holds about limit bytes at most,
-// and a thread finishes at most ahead ranges before the oldest one waiting is written.
-void ClassifyRangesInOrder(ComparisonRun& run, std::size_t count, std::size_t limit,
-                           std::size_t ahead, const ClassifyRange& classify);
+// Classifies the schedule's ranges with the pool's threads and writes their outputs to the run's
+// result files, which are open, in order; adds up the counts.
+void ClassifyRangesInOrder(ComparisonRun& run, RangeSchedule& schedule,
+                           const ClassifyRange& classify);

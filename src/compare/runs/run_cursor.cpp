@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "base/progress.h"
 
@@ -100,20 +99,17 @@ void SiftDown(RunCursor& cursor) {
   }
 }
 
-// A buffer of at least the capacity, a spare one where the pool has one.
-SpareBuffer TakeBuffer(ReadBufferPool* pool, std::size_t capacity) {
-  if (pool != nullptr) {
-    const std::lock_guard<std::mutex> guard(pool->lock);
-    std::vector<SpareBuffer>& spares = pool->spares;
-    for (std::size_t i = spares.size(); i > 0; --i) {
-      if (spares[i - 1].capacity >= capacity) {
-        SpareBuffer buffer = std::move(spares[i - 1]);
-        spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(i - 1));
-        return buffer;
-      }
-    }
-  }
-  return {std::make_unique_for_overwrite<char[]>(capacity), capacity};
+// Gives the buffer at least the capacity, keeping the one it has where that is large enough.
+void EnsureBuffer(std::unique_ptr<char[]>& buffer, std::size_t& size, std::size_t capacity) {
+  if (size >= capacity) return;
+  buffer = std::make_unique_for_overwrite<char[]>(capacity);
+  size = capacity;
+}
+
+std::size_t LargestBlock(std::span<const RunStretch> stretches) {
+  std::size_t largest = 1;
+  for (const RunStretch& stretch : stretches) largest = std::max(largest, stretch.run->blockBytes);
+  return largest;
 }
 
 }  // namespace
@@ -124,36 +120,51 @@ std::vector<RunStretch> WholeRuns(std::span<const RunFile> runs) {
   return stretches;
 }
 
-void OpenRunCursor(RunCursor& cursor, std::span<const RunStretch> stretches,
-                   std::size_t bufferBytes, ReadBufferPool* pool) {
-  cursor.readers.resize(stretches.size());
-  std::size_t largestBlock = 1;
-  for (const RunStretch& stretch : stretches) {
-    largestBlock = std::max(largestBlock, stretch.run->blockBytes);
+void ReserveRunCursor(RunCursor& cursor, std::size_t readers, std::size_t bufferBytes,
+                      std::size_t blockBytes) {
+  if (cursor.readers.size() < readers) cursor.readers.resize(readers);
+  cursor.heap.reserve(readers);
+  for (RunReader& reader : cursor.readers) {
+    // Room for two blocks, so that the next block fits beside the end of the one before.
+    EnsureBuffer(reader.buffer, reader.capacity, std::max(bufferBytes, 2 * blockBytes));
   }
+  if (cursor.room.size < blockBytes) {
+    cursor.room.staging = std::make_unique_for_overwrite<char[]>(blockBytes);
+    cursor.room.text = std::make_unique_for_overwrite<char[]>(blockBytes);
+    cursor.room.size = blockBytes;
+  }
+}
+
+void OpenRunCursor(RunCursor& cursor, std::span<const RunStretch> stretches,
+                   std::size_t bufferBytes) {
+  ReserveRunCursor(cursor, stretches.size(), bufferBytes, LargestBlock(stretches));
+  cursor.heap.clear();
+  cursor.lastTaken = 0;
+  cursor.started = false;
+  cursor.current = {};
   for (std::size_t i = 0; i < stretches.size(); ++i) {
     RunReader& reader = cursor.readers[i];
     reader.run = stretches[i].run;
     reader.offset = stretches[i].begin;
     reader.end = stretches[i].end;
-    if (reader.offset < reader.end) reader.block = FindRunBlock(*reader.run, reader.offset);
-    // Room for two blocks, so that the next block fits beside the end of the one before.
-    SpareBuffer buffer = TakeBuffer(pool, std::max(bufferBytes, 2 * largestBlock));
-    reader.buffer = std::move(buffer.bytes);
-    reader.capacity = buffer.capacity;
-  }
-  SpareBuffer staging = TakeBuffer(pool, largestBlock);
-  SpareBuffer text = TakeBuffer(pool, largestBlock);
-  cursor.room = {std::move(staging.bytes), std::move(text.bytes),
-                 std::min(staging.capacity, text.capacity)};
-  for (std::size_t i = 0; i < cursor.readers.size(); ++i) {
-    AdvanceReader(cursor.readers[i], cursor.room);
-    if (cursor.readers[i].exhausted) continue;
+    reader.block = reader.offset < reader.end ? FindRunBlock(*reader.run, reader.offset) : 0;
+    reader.next = 0;
+    reader.filled = 0;
+    reader.line = {};
+    reader.passed = {};
+    reader.exhausted = false;
+    AdvanceReader(reader, cursor.room);
+    if (reader.exhausted) continue;
     cursor.heap.push_back(i);
     std::push_heap(cursor.heap.begin(), cursor.heap.end(),
                    [&cursor](std::size_t a, std::size_t b) { return IsLower(cursor, b, a); });
   }
   cursor.exhausted = cursor.heap.empty();
+}
+
+void CloseRunCursor(RunCursor& cursor) {
+  cursor.heap.clear();
+  cursor.exhausted = true;
 }
 
 void AdvanceLine(RunCursor& cursor) {
@@ -174,22 +185,4 @@ void AdvanceLine(RunCursor& cursor) {
   }
   cursor.started = true;
   cursor.current = cursor.readers[cursor.heap.front()].line;
-}
-
-void CloseRunCursor(RunCursor& cursor, ReadBufferPool& pool) {
-  {
-    const std::lock_guard<std::mutex> guard(pool.lock);
-    for (RunReader& reader : cursor.readers) {
-      if (pool.spares.size() < kSparesKept) {
-        pool.spares.push_back({std::move(reader.buffer), reader.capacity});
-      }
-    }
-    if (cursor.room.size != 0 && pool.spares.size() + 2 <= kSparesKept) {
-      pool.spares.push_back({std::move(cursor.room.staging), cursor.room.size});
-      pool.spares.push_back({std::move(cursor.room.text), cursor.room.size});
-    }
-  }
-  cursor.readers.clear();
-  cursor.heap.clear();
-  cursor.exhausted = true;
 }

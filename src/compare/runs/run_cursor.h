@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -56,28 +55,20 @@ struct RunCursor {
   BlockRoom room;
 };
 
-// The buffers of cursors that are done, kept for the next cursors: a merge in ranges opens
-// cursors for every range, and fresh memory costs a page fault a page.
-struct SpareBuffer {
-  std::unique_ptr<char[]> bytes;
-  std::size_t capacity = 0;
-};
-
-struct ReadBufferPool {
-  std::mutex lock;
-  std::vector<SpareBuffer> spares;
-};
-
-inline constexpr std::size_t kSparesKept = 1024;
-
-// A cursor over the stretches of runs, each read through a buffer of about bufferBytes, taken
-// from the pool where one is given and it has one. Raises RunFailure when a run cannot be read.
-// The runs must stay where they are while the cursor reads them.
+// A cursor over the stretches of runs, each read through a buffer of about bufferBytes. A cursor
+// opened again keeps the buffers it has where they are large enough, so that a merge in ranges
+// that reuses its cursors allocates nothing once they are made. Raises RunFailure when a run
+// cannot be read. The runs must stay where they are while the cursor reads them.
 void OpenRunCursor(RunCursor& cursor, std::span<const RunStretch> stretches,
-                   std::size_t bufferBytes, ReadBufferPool* pool = nullptr);
+                   std::size_t bufferBytes);
 
-// Gives the cursor's buffers to the pool, for the next cursor.
-void CloseRunCursor(RunCursor& cursor, ReadBufferPool& pool);
+// Makes the buffers of a cursor for up to readers stretches of runs with blocks of up to
+// blockBytes, without reading anything yet.
+void ReserveRunCursor(RunCursor& cursor, std::size_t readers, std::size_t bufferBytes,
+                      std::size_t blockBytes);
+
+// Ends the cursor's walk; its buffers stay for the next open.
+void CloseRunCursor(RunCursor& cursor);
 
 // The whole of each run.
 std::vector<RunStretch> WholeRuns(std::span<const RunFile> runs);
