@@ -26,20 +26,6 @@
 
 namespace {
 
-// Lines of sixteen hex digits, as random as the seed makes them, some of them repeated.
-std::string HexLines(unsigned seed, int count) {
-  std::string text;
-  std::uint64_t value = seed;
-  char line[24];
-  for (int i = 0; i < count; ++i) {
-    value = value * 6364136223846793005ull + 1442695040888963407ull;
-    std::snprintf(line, sizeof line, "%016llx\r\n",
-                  static_cast<unsigned long long>((value >> 20) % 400000));
-    text += line;
-  }
-  return text;
-}
-
 // Log lines of about 200 bytes, so that a large input holds few lines for the model to sort.
 std::string WideLines(unsigned seed, std::uint64_t bytes) {
   std::string text;
@@ -53,6 +39,20 @@ std::string WideLines(unsigned seed, std::uint64_t bytes) {
 }
 
 #ifndef _WIN32
+
+// Lines of sixteen hex digits, as random as the seed makes them, some of them repeated.
+std::string HexLines(unsigned seed, int count) {
+  std::string text;
+  std::uint64_t value = seed;
+  char line[24];
+  for (int i = 0; i < count; ++i) {
+    value = value * 6364136223846793005ull + 1442695040888963407ull;
+    std::snprintf(line, sizeof line, "%016llx\r\n",
+                  static_cast<unsigned long long>((value >> 20) % 400000));
+    text += line;
+  }
+  return text;
+}
 
 enum class Damage { kOneBitInOneRun, kFourKiBZeroedInEveryRun };
 

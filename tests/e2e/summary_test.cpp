@@ -379,8 +379,6 @@ TEST_F(SpoiledInput, SecondWrittenOutOfRangeBeforeItsOpenEndsTheRunWithoutResult
 
 #else
 
-bool SpoiledInput::RunSpoiling(const std::string&, ProgramRun&) { return false; }
-
 TEST_P(SpoiledInput, AfterItWasReadTheSummaryShowsItAsItWas) {
   GTEST_SKIP() << "nothing holds a Windows program in the open of an input; the unit test of "
                   "WriteSummary shows that the summary asks nothing of the file system";
