@@ -54,14 +54,8 @@ void LoadInMemory(InputSide& first, std::string_view firstName, InputSide& secon
     PrepareSortScratch(first.lines, scratch);
     RunTask(firstSort, [&first, &scratch] { SortLineList(first.lines, scratch); });
   }
-  try {
-    LoadLines(second, secondName);
-  } catch (...) {
-    // The first sort's failure came first; the task must end before its list may go, too.
-    WaitFor(firstSort);
-    throw;
-  }
-  WaitFor(firstSort);
+  // The first sort's failure comes first; the task must end before its list may go, too.
+  WorkThenWaitFor(firstSort, [&second, secondName] { LoadLines(second, secondName); });
   if (!ReportEmptyInput(second, secondName)) {
     BeginProgress(ProgressPhase::kSorting, second.lines.textSize);
     SortLineList(second.lines, scratch);

@@ -136,15 +136,11 @@ void SortIntoRuns(InputSide& side, std::string_view name, const PiecePlan& plan,
     PieceBuffer& buffer = buffers[current];
     if (buffer.filled == buffer.capacity) GrowBuffer(buffer);  // a line longer than a piece
     const std::size_t carried = buffer.filled;
-    try {
+    // The piece before was sorted first: its failure is the one to report, if it had one.
+    WorkThenWaitFor(sorting, [&] {
       ended = ReadPiece(file, name, offset, buffer);
       CheckUnchanged(file, name);
-    } catch (...) {
-      // The piece before was sorted first: its failure is the one to report, if it had one.
-      WaitFor(sorting);
-      throw;
-    }
-    WaitFor(sorting);
+    });
     offset += buffer.filled - carried;
     const std::size_t size =
         ended ? buffer.filled : CutAfterLastLineEnd(buffer.bytes.get(), buffer.filled);

@@ -14,7 +14,9 @@ namespace {
 struct RangeSchedule;
 
 // A range that gave up waiting for its turn, as the merge failed elsewhere; that failure is the one
-// reported.
+// reported. Raised from deep in the range's walk (among the copies of one line, say) and caught
+// where the range began, in WorkOnRanges: it unwinds the walk without reading on, and without a
+// failure of its own that could come to the pool before the one that stopped the merge.
 struct RangeAbandoned {};
 
 }  // namespace
@@ -92,8 +94,8 @@ void WriteFinishedRanges(ComparisonRun& run, RangeSchedule& schedule,
 
 // Keeps the range's output, and writes every range whose turn has come, unless another thread
 // is writing already: that one writes it.
-void HandOver(ComparisonRun& run, RangeSchedule& schedule, std::size_t index,
-              RangeOutput&& output) {
+void FinishRange(ComparisonRun& run, RangeSchedule& schedule, std::size_t index,
+                 RangeOutput&& output) {
   if (output.writing) {
     // Its turn came while it was classified: it holds the writing, and the rest goes out now.
     WriteAndEmpty(run, output);
@@ -143,7 +145,7 @@ void WorkOnRanges(ComparisonRun& run, RangeSchedule& schedule, std::size_t limit
     } catch (const RangeAbandoned&) {
       break;
     }
-    HandOver(run, schedule, index, std::move(output));
+    FinishRange(run, schedule, index, std::move(output));
   }
   mark.done = true;
 }

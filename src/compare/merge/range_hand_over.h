@@ -49,9 +49,6 @@ struct RangeOutput {
   }
 };
 
-// Waits for the range's turn where it has not come yet, and writes what the output holds.
-void WriteHeldLines(RangeOutput& output);
-
 // Classifies range index into the output; it may run on any thread.
 using ClassifyRange = std::function<void(std::size_t index, RangeOutput& output)>;
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-void HandOver(LineWriter& writer) {
+void WriteBuffered(LineWriter& writer) {
   const std::string_view pending(writer.buffer.get(), writer.used);
   writer.used = 0;
   if (auto error = platform::WriteOutputFile(writer.file, pending)) {
@@ -22,7 +22,7 @@ void Append(LineWriter& writer, std::string_view bytes) {
     std::memcpy(writer.buffer.get() + writer.used, bytes.data(), piece);
     writer.used += piece;
     bytes.remove_prefix(piece);
-    if (writer.used == kWriterBufferSize) HandOver(writer);
+    if (writer.used == kWriterBufferSize) WriteBuffered(writer);
   }
 }
 
@@ -90,7 +90,7 @@ void LineWriter::writeBytes(std::string_view bytes) {
 }
 
 void LineWriter::close() {
-  HandOver(*this);
+  WriteBuffered(*this);
   isOpen = false;
   if (auto error = platform::CloseOutputFile(file)) {
     throw TextFileFailure(FailurePoint::kCloseResult, *error);
