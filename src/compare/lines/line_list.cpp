@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <vector>
 
+#include "base/run_failure.h"
 #include "base/worker_pool.h"
 #include "compare/lines/line_ends.h"
 #include "platform/platform.h"
@@ -158,7 +158,7 @@ std::size_t SplitLinePrefix(LineList& list, std::size_t size, std::size_t maxLin
   list.textSize = size;
   list.longLineCount = 0;
   if (size == 0) return 0;
-  if (size > kLargestText) throw std::bad_alloc();
+  if (size > kLargestText) throw MemoryFailure();
   list.text[size] = '\0';  // ends a last line longer than its entry can tell
   const char* const text = list.text.get();
   const char* const bufferEnd = text + size;

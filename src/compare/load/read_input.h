@@ -21,6 +21,9 @@ struct InputText {
 // failure for a file larger than a list can hold, which is not read.
 InputText ReadInputText(std::string_view name);
 
+// The failure of an operation on the named input.
+[[noreturn]] void RaiseInputFailure(std::string_view name, const platform::SystemError& error);
+
 // Opens the named input, raising RunFailure when it cannot be.
 void OpenInput(std::string_view name, platform::InputFile& file);
 

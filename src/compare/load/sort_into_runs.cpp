@@ -42,9 +42,7 @@ std::size_t CutAfterLastLineEnd(const char* text, std::size_t size) {
 // would mix two contents.
 void CheckUnchanged(const platform::InputFile& file, std::string_view name) {
   platform::FileVersion version;
-  if (auto error = platform::ReadInputVersion(file, version)) {
-    throw InputOpenFailure(platform::FullPath(name), platform::SystemErrorText(*error));
-  }
+  if (auto error = platform::ReadInputVersion(file, version)) RaiseInputFailure(name, *error);
   if (!(version == file.version)) throw InputChangedFailure(platform::FullPath(name));
 }
 
