@@ -18,7 +18,7 @@ namespace {
 std::size_t CountEndsBytewise(const char* p, const char* end) {
   std::size_t ends = 0;
   for (; p < end; ++p) {
-    if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) ++ends;
+    if (IsLineEnd(p, end)) ++ends;
   }
   return ends;
 }
@@ -45,8 +45,7 @@ CountedText CountTextLines(const char* begin, const char* bufferEnd) {
       TextEnd(std::string_view(batches.stop, static_cast<std::size_t>(bufferEnd - batches.stop)));
   if (end == begin) return {begin, 0};
   const std::size_t ends = batches.ends + CountEndsBytewise(batches.stop, end);
-  const char last = end[-1];
-  return {end, ends + (last != '\n' && last != '\r' ? 1 : 0)};
+  return {end, ends + (IsLineEnd(end - 1, end) ? 0 : 1)};
 }
 
 // Bit i set where byte i of the 64 at block is CR or LF; none at end or beyond.
@@ -76,12 +75,11 @@ void ForEachLine(const char* begin, const char* end, Take take) {
   if (start < end) take(start, static_cast<std::size_t>(end - start));
 }
 
-// Where the first line end at or after from, and before limit, leaves off: after an LF, or after
-// a CR that no LF follows; null where none is there. The LF of a CR LF is its line end, so that
-// the two are never parted.
+// Where the first line end at or after from, and before limit, leaves off; null where none is
+// there.
 const char* CutAfterLineEnd(const char* from, const char* limit, const char* bufferEnd) {
   for (const char* p = from; p < limit; ++p) {
-    if (*p == '\n' || (*p == '\r' && (p + 1 == bufferEnd || p[1] != '\n'))) return p + 1;
+    if (IsLineEnd(p, bufferEnd)) return p + 1;
   }
   return nullptr;
 }

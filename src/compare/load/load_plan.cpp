@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/worker_pool.h"
+#include "compare/lines/line_ends.h"
 #include "compare/lines/line_entry.h"
 #include "compare/runs/combine_runs.h"
 #include "platform/platform.h"
@@ -42,9 +43,8 @@ double EstimateLineBytes(std::string_view name, std::uint64_t size) {
     if (platform::ReadInputPiece(file, offset, std::span<char>(sample.get(), kSampleBytes), got)) {
       break;
     }
-    for (std::size_t i = 0; i < got; ++i) {
-      const char byte = sample[i];
-      if (byte == '\n' || (byte == '\r' && (i + 1 == got || sample[i + 1] != '\n'))) ++ends;
+    for (const char* p = sample.get(); p < sample.get() + got; ++p) {
+      if (IsLineEnd(p, sample.get() + got)) ++ends;
     }
     bytes += got;
     if (size <= kSampleBytes) break;  // one sample holds it all

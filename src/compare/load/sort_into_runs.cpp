@@ -9,6 +9,7 @@
 #include "base/progress.h"
 #include "base/run_failure.h"
 #include "base/worker_pool.h"
+#include "compare/lines/line_ends.h"
 #include "compare/load/read_input.h"
 #include "compare/runs/block_codec.h"
 #include "compare/runs/combine_runs.h"
@@ -28,13 +29,12 @@ std::size_t BlockBytesFor(const PiecePlan& plan) {
   return std::clamp(std::bit_floor(plan.bytes / 64), kSmallestBlock, kLargestBlock);
 }
 
-// Where the piece's lines end when more of the text follows: after its last LF, or after its
-// last CR that some other byte follows (a CR at the very end may be the first half of a CR LF).
-// Zero where no line of the piece ends in it.
+// Where the piece's lines end when more of the text follows: after its last line end, where a CR
+// at the very end is none yet (it may be the first half of a CR LF). Zero where no line of the
+// piece ends in it.
 std::size_t CutAfterLastLineEnd(const char* text, std::size_t size) {
-  std::size_t at = size;
-  if (at > 0 && text[at - 1] == '\r') --at;
-  while (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r') --at;
+  std::size_t at = size > 0 && text[size - 1] == '\r' ? size - 1 : size;
+  while (at > 0 && !IsLineEnd(text + at - 1, text + size)) --at;
   return at;
 }
 

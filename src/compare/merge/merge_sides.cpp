@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "base/line_end.h"
 #include "base/progress.h"
 #include "base/worker_pool.h"
 #include "compare/merge/classify_lines.h"
@@ -26,7 +27,7 @@ struct WritersOut {
   void put(std::size_t row, const LineCursor& cursor) {
     WriteEntryLine(run.results[row].writer, CurrentEntry(cursor), cursor.current);
     ++run.results[row].count;
-    unreportedBytes += cursor.current.size() + 2;
+    unreportedBytes += cursor.current.size() + kLineEnd.size();
     if (unreportedBytes >= kProgressBytes) {
       AddProgress(unreportedBytes);
       unreportedBytes = 0;

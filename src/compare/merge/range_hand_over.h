@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/line_end.h"
 #include "compare/comparison_run.h"
 #include "compare/result_files.h"
 
@@ -42,9 +43,9 @@ struct RangeOutput {
     const std::string_view line = cursor.current;
     std::string& to = bytes[row];
     to.append(line.data(), line.size());
-    to.append("\r\n", 2);
+    to.append(kLineEnd);
     ++counts[row];
-    held += line.size() + 2;
+    held += line.size() + kLineEnd.size();
     if (held > limit) WriteHeldLines(*this);
   }
 };

@@ -58,17 +58,16 @@ void LineWriter::empty() {
 }
 
 void LineWriter::writeLine(std::string_view line) {
-  if (line.size() + 2 < kWriterBufferSize - used) {
+  if (line.size() + kLineEnd.size() < kWriterBufferSize - used) {
     // The usual case, a line that fits with room to spare, in one copy.
     char* const at = buffer.get() + used;
     std::memcpy(at, line.data(), line.size());
-    at[line.size()] = '\r';
-    at[line.size() + 1] = '\n';
-    used += line.size() + 2;
+    std::memcpy(at + line.size(), kLineEnd.data(), kLineEnd.size());
+    used += line.size() + kLineEnd.size();
     return;
   }
   Append(*this, line);
-  Append(*this, "\r\n");
+  Append(*this, kLineEnd);
 }
 
 void LineWriter::writeBytes(std::string_view bytes) {
