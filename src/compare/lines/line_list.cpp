@@ -14,6 +14,9 @@
 
 namespace {
 
+// The smallest piece of a split whose lines may have to stop at a chunk.
+constexpr std::size_t kSmallestLimitedPiece = 4096;
+
 // The number of line ends in text before end, counted one byte at a time.
 std::size_t CountEndsBytewise(const char* p, const char* end) {
   std::size_t ends = 0;
@@ -165,7 +168,8 @@ std::size_t SplitLinePrefix(LineList& list, std::size_t size, std::size_t maxLin
   // may have to stop at a chunk: then a chunk holds (of a byte a line) a small share of them.
   const bool limited = maxLines != std::numeric_limits<std::size_t>::max();
   const std::size_t pieceBytes =
-      limited ? std::clamp<std::size_t>(maxLines / 8, 4096, kSplitPiece) : kSplitPiece;
+      limited ? std::clamp<std::size_t>(maxLines / 8, kSmallestLimitedPiece, kSplitPiece)
+              : kSplitPiece;
   const std::size_t pieces =
       ThreadCount() > 1 || limited ? (size + pieceBytes - 1) / pieceBytes : 1;
   std::vector<SplitChunk> chunks(pieces);

@@ -21,12 +21,11 @@ namespace {
 // The piece is read in stretches of this size, each looked through for the NUL byte that ends the
 // text.
 constexpr std::size_t kNulCheckStretch = std::size_t{64} << 20;
-constexpr std::size_t kSmallestBlock = 4096;
 
 // Runs of large pieces are kept in blocks of the largest size; those of small pieces, which only
 // a small memory budget gives, in smaller ones, so that reading them back stays within it.
 std::size_t BlockBytesFor(const PiecePlan& plan) {
-  return std::clamp(std::bit_floor(plan.bytes / 64), kSmallestBlock, kLargestBlock);
+  return std::clamp(std::bit_floor(plan.bytes / 64), kRunPage, kLargestBlock);
 }
 
 // Where the piece's lines end when more of the text follows: after its last line end, where a CR
