@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-inline constexpr std::string_view kLineEnd = "\r\n";
+#include "base/line_end.h"
 
 // One of the program's own texts.
 void PrintFixed(std::string_view text);

@@ -1,16 +1,9 @@
 #include "base/file_names.h"
 
+#include "base/double_byte.h"
 #include "platform/platform.h"
 
 namespace {
-
-// True when the byte at index is the second byte of a double-byte character: the unbroken run of
-// lead bytes just before it has an odd length.
-bool IsSecondByte(std::string_view text, std::size_t index) {
-  std::size_t leadRun = 0;
-  while (leadRun < index && platform::IsLeadByte(text[index - leadRun - 1])) ++leadRun;
-  return leadRun % 2 == 1;
-}
 
 // Scans from the last byte towards the first for a delimiter or, when wanted, a '.', passing over
 // second bytes of double-byte characters. Returns the index found, or npos.

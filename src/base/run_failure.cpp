@@ -1,5 +1,6 @@
 #include "base/run_failure.h"
 
+#include "base/double_byte.h"
 #include "base/texts.h"
 
 namespace {
@@ -16,9 +17,7 @@ std::string TrimErrorText(std::string_view text) {
     }
     // The ideographic full stop is 0x81 0x42; it counts only where 0x81 begins a character.
     if (end >= 2 && text.substr(end - 2, 2) == kIdeographicFullStop) {
-      std::size_t leadRun = 0;
-      for (std::size_t i = end - 2; i > 0 && platform::IsLeadByte(text[i - 1]); --i) ++leadRun;
-      if (platform::IsLeadByte(text[end - 2]) && leadRun % 2 == 0) {
+      if (platform::IsLeadByte(text[end - 2]) && !IsSecondByte(text, end - 2)) {
         end -= 2;
         continue;
       }

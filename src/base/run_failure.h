@@ -1,4 +1,5 @@
-// The one error that ends a run; only the driver's failure path catches it.
+// The one error that ends a run; only the driver's failure path catches it to end there (the
+// worker pool carries it from a task to the thread that waits for the task).
 #pragma once
 
 #include <array>

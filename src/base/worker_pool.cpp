@@ -38,8 +38,8 @@ void Run(Task& task) {
     try {
       task.work();
     } catch (...) {
-      // The only catch besides the driver's: a failure in a worker travels to the thread that
-      // waits for its group, which raises it on the one failure path.
+      // A failure in a worker travels to the thread that waits for its group, which raises it on
+      // towards the driver's failure path.
       std::lock_guard<std::mutex> guard(gPool.lock);
       if (!task.group->failure) task.group->failure = std::current_exception();
       task.group->failed.store(true);

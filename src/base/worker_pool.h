@@ -43,6 +43,20 @@ void RunTask(TaskGroup& group, std::function<void()> task);
 // Returns when every task of the group has ended; raises the first failure of one of them.
 void WaitFor(TaskGroup& group);
 
+// Runs work in the calling thread beside the group's tasks, then waits for them, however work
+// ends. The tasks came first in the order of the run: where both fail, theirs is the failure
+// raised.
+template <typename Work>
+void WorkThenWaitFor(TaskGroup& group, Work work) {
+  try {
+    work();
+  } catch (...) {
+    WaitFor(group);  // raises the tasks' failure where they had one
+    throw;
+  }
+  WaitFor(group);
+}
+
 // Calls body(begin, end) on consecutive pieces of [0, count), of at least minimumPiece items each
 // and about one for each thread, as tasks, and waits for them.
 template <typename Body>

@@ -5,20 +5,23 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <vector>
 
+#include "base/run_failure.h"
 #include "base/worker_pool.h"
 #include "compare/lines/line_ends.h"
 #include "platform/platform.h"
 
 namespace {
 
+// The smallest piece of a split whose lines may have to stop at a chunk.
+constexpr std::size_t kSmallestLimitedPiece = 4096;
+
 // The number of line ends in text before end, counted one byte at a time.
 std::size_t CountEndsBytewise(const char* p, const char* end) {
   std::size_t ends = 0;
   for (; p < end; ++p) {
-    if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) ++ends;
+    if (IsLineEnd(p, end)) ++ends;
   }
   return ends;
 }
@@ -45,8 +48,7 @@ CountedText CountTextLines(const char* begin, const char* bufferEnd) {
       TextEnd(std::string_view(batches.stop, static_cast<std::size_t>(bufferEnd - batches.stop)));
   if (end == begin) return {begin, 0};
   const std::size_t ends = batches.ends + CountEndsBytewise(batches.stop, end);
-  const char last = end[-1];
-  return {end, ends + (last != '\n' && last != '\r' ? 1 : 0)};
+  return {end, ends + (IsLineEnd(end - 1, end) ? 0 : 1)};
 }
 
 // Bit i set where byte i of the 64 at block is CR or LF; none at end or beyond.
@@ -76,12 +78,11 @@ void ForEachLine(const char* begin, const char* end, Take take) {
   if (start < end) take(start, static_cast<std::size_t>(end - start));
 }
 
-// Where the first line end at or after from, and before limit, leaves off: after an LF, or after
-// a CR that no LF follows; null where none is there. The LF of a CR LF is its line end, so that
-// the two are never parted.
+// Where the first line end at or after from, and before limit, leaves off; null where none is
+// there.
 const char* CutAfterLineEnd(const char* from, const char* limit, const char* bufferEnd) {
   for (const char* p = from; p < limit; ++p) {
-    if (*p == '\n' || (*p == '\r' && (p + 1 == bufferEnd || p[1] != '\n'))) return p + 1;
+    if (IsLineEnd(p, bufferEnd)) return p + 1;
   }
   return nullptr;
 }
@@ -158,7 +159,7 @@ std::size_t SplitLinePrefix(LineList& list, std::size_t size, std::size_t maxLin
   list.textSize = size;
   list.longLineCount = 0;
   if (size == 0) return 0;
-  if (size > kLargestText) throw std::bad_alloc();
+  if (size > kLargestText) throw MemoryFailure();
   list.text[size] = '\0';  // ends a last line longer than its entry can tell
   const char* const text = list.text.get();
   const char* const bufferEnd = text + size;
@@ -167,7 +168,8 @@ std::size_t SplitLinePrefix(LineList& list, std::size_t size, std::size_t maxLin
   // may have to stop at a chunk: then a chunk holds (of a byte a line) a small share of them.
   const bool limited = maxLines != std::numeric_limits<std::size_t>::max();
   const std::size_t pieceBytes =
-      limited ? std::clamp<std::size_t>(maxLines / 8, 4096, kSplitPiece) : kSplitPiece;
+      limited ? std::clamp<std::size_t>(maxLines / 8, kSmallestLimitedPiece, kSplitPiece)
+              : kSplitPiece;
   const std::size_t pieces =
       ThreadCount() > 1 || limited ? (size + pieceBytes - 1) / pieceBytes : 1;
   std::vector<SplitChunk> chunks(pieces);

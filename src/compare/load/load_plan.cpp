@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "base/worker_pool.h"
+#include "compare/lines/line_ends.h"
 #include "compare/lines/line_entry.h"
 #include "compare/runs/combine_runs.h"
+#include "compare/runs/run_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -24,8 +26,6 @@ constexpr std::uint64_t kFixedReserve = std::uint64_t{4} << 20;
 constexpr std::uint64_t kMergeReservePerThread = std::uint64_t{2} << 20;
 constexpr std::uint64_t kRunReservePerThread = std::uint64_t{1} << 20;
 constexpr std::size_t kSmallestPiece = 1024;
-constexpr std::size_t kSmallestMergeBuffer = 4096;
-constexpr std::size_t kSmallestCombineBuffer = 4096;
 constexpr std::size_t kLargestCombineBuffer = std::size_t{1} << 20;
 
 // The bytes a line takes on average in the file, from samples at its start, middle and end.
@@ -42,9 +42,8 @@ double EstimateLineBytes(std::string_view name, std::uint64_t size) {
     if (platform::ReadInputPiece(file, offset, std::span<char>(sample.get(), kSampleBytes), got)) {
       break;
     }
-    for (std::size_t i = 0; i < got; ++i) {
-      const char byte = sample[i];
-      if (byte == '\n' || (byte == '\r' && (i + 1 == got || sample[i + 1] != '\n'))) ++ends;
+    for (const char* p = sample.get(); p < sample.get() + got; ++p) {
+      if (IsLineEnd(p, sample.get() + got)) ++ends;
     }
     bytes += got;
     if (size <= kSampleBytes) break;  // one sample holds it all
@@ -78,8 +77,8 @@ PiecePlan PlanPieces(double lineBytes, std::uint64_t room) {
   // Runs are combined once a piece's entries are gone, in their room (the sort's scratch stays):
   // kRunsCombined sources and the combined run.
   const double entries = std::max(0.0, left) * sizeof(LineEntry) / kBytesPerLine;
-  plan.combineBuffer = std::clamp(static_cast<std::size_t>(entries / (kRunsCombined + 1)),
-                                  kSmallestCombineBuffer, kLargestCombineBuffer);
+  plan.combineBuffer = std::clamp(static_cast<std::size_t>(entries / (kRunsCombined + 1)), kRunPage,
+                                  kLargestCombineBuffer);
   return plan;
 }
 
@@ -99,6 +98,6 @@ LoadPlan PlanLoad(std::string_view firstName, std::uint64_t firstSize, std::stri
   const std::uint64_t room = (budget > 2 * reserve ? budget - reserve : budget / 2) / 10 * 9;
   plan.pieces[0] = PlanPieces(firstLineBytes, room);
   plan.pieces[1] = PlanPieces(secondLineBytes, room);
-  plan.mergeMemory = std::max<std::uint64_t>(room, kSmallestMergeBuffer);
+  plan.mergeMemory = std::max<std::uint64_t>(room, kRunPage);
   return plan;
 }

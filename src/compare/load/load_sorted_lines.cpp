@@ -16,12 +16,12 @@
 #include "compare/load/load_plan.h"
 #include "compare/load/read_input.h"
 #include "compare/load/sort_into_runs.h"
+#include "compare/runs/run_file.h"
 
 namespace {
 
-// Reading a run back a few MiB at a time keeps its read calls long; a little memory is enough
-// for each when there are many.
-constexpr std::size_t kSmallestRunBuffer = 4096;
+// Reading a run back a few MiB at a time keeps its read calls long; a page is enough for each
+// when there are many.
 constexpr std::size_t kLargestRunBuffer = std::size_t{4} << 20;
 
 // Reads and splits one input.
@@ -56,14 +56,8 @@ void LoadInMemory(InputSide& first, std::string_view firstName, InputSide& secon
     PrepareSortScratch(first.lines, scratch);
     RunTask(firstSort, [&first, &scratch] { SortLineList(first.lines, scratch); });
   }
-  try {
-    LoadLines(second, secondName);
-  } catch (...) {
-    // The first sort's failure came first; the task must end before its list may go, too.
-    WaitFor(firstSort);
-    throw;
-  }
-  WaitFor(firstSort);
+  // The first sort's failure comes first; the task must end before its list may go, too.
+  WorkThenWaitFor(firstSort, [&second, secondName] { LoadLines(second, secondName); });
   if (!ReportEmptyInput(second, secondName)) {
     BeginProgress(ProgressPhase::kSorting, second.lines.textSize);
     SortLineList(second.lines, scratch);
@@ -82,8 +76,7 @@ void LoadIntoRuns(InputSide& first, std::string_view firstName, InputSide& secon
   const std::size_t runs = first.runs.files.size() + second.runs.files.size();
   const std::size_t buffer = runs == 0 ? 0 : plan.mergeMemory / runs;
   first.runs.mergeMemory = second.runs.mergeMemory = plan.mergeMemory;
-  first.runs.readBuffer = second.runs.readBuffer =
-      std::clamp(buffer, kSmallestRunBuffer, kLargestRunBuffer);
+  first.runs.readBuffer = second.runs.readBuffer = std::clamp(buffer, kRunPage, kLargestRunBuffer);
 }
 
 }  // namespace

@@ -22,11 +22,11 @@ struct PieceRead {
   std::uint32_t checksum = 0;
 };
 
-[[noreturn]] void RaiseInputFailure(std::string_view name, const platform::SystemError& error) {
+}  // namespace
+
+void RaiseInputFailure(std::string_view name, const platform::SystemError& error) {
   throw InputOpenFailure(platform::FullPath(name), platform::SystemErrorText(error));
 }
-
-}  // namespace
 
 void OpenInput(std::string_view name, platform::InputFile& file) {
   if (auto error = platform::OpenInputFile(name, file)) RaiseInputFailure(name, *error);

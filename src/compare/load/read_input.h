@@ -24,6 +24,9 @@ struct InputText {
 // is not read.
 InputText ReadInputText(std::string_view name);
 
+// The failure of an operation on the named input.
+[[noreturn]] void RaiseInputFailure(std::string_view name, const platform::SystemError& error);
+
 // Opens the named input, raising RunFailure when it cannot be, or when its last-write time can
 // no longer be shown (it moved outside 1980-2107 since the arguments were tested).
 void OpenInput(std::string_view name, platform::InputFile& file);

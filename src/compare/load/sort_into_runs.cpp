@@ -9,6 +9,7 @@
 #include "base/progress.h"
 #include "base/run_failure.h"
 #include "base/worker_pool.h"
+#include "compare/lines/line_ends.h"
 #include "compare/load/read_input.h"
 #include "compare/runs/block_codec.h"
 #include "compare/runs/combine_runs.h"
@@ -20,21 +21,19 @@ namespace {
 // The piece is read in stretches of this size, each looked through for the NUL byte that ends the
 // text.
 constexpr std::size_t kNulCheckStretch = std::size_t{64} << 20;
-constexpr std::size_t kSmallestBlock = 4096;
 
 // Runs of large pieces are kept in blocks of the largest size; those of small pieces, which only
 // a small memory budget gives, in smaller ones, so that reading them back stays within it.
 std::size_t BlockBytesFor(const PiecePlan& plan) {
-  return std::clamp(std::bit_floor(plan.bytes / 64), kSmallestBlock, kLargestBlock);
+  return std::clamp(std::bit_floor(plan.bytes / 64), kRunPage, kLargestBlock);
 }
 
-// Where the piece's lines end when more of the text follows: after its last LF, or after its
-// last CR that some other byte follows (a CR at the very end may be the first half of a CR LF).
-// Zero where no line of the piece ends in it.
+// Where the piece's lines end when more of the text follows: after its last line end, where a CR
+// at the very end is none yet (it may be the first half of a CR LF). Zero where no line of the
+// piece ends in it.
 std::size_t CutAfterLastLineEnd(const char* text, std::size_t size) {
-  std::size_t at = size;
-  if (at > 0 && text[at - 1] == '\r') --at;
-  while (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r') --at;
+  std::size_t at = size > 0 && text[size - 1] == '\r' ? size - 1 : size;
+  while (at > 0 && !IsLineEnd(text + at - 1, text + size)) --at;
   return at;
 }
 
@@ -130,15 +129,11 @@ void SortIntoRuns(InputSide& side, std::string_view name, const PiecePlan& plan,
     PieceBuffer& buffer = buffers[current];
     if (buffer.filled == buffer.capacity) GrowBuffer(buffer);  // a line longer than a piece
     const std::size_t carried = buffer.filled;
-    try {
+    // The piece before was sorted first: its failure is the one to report, if it had one.
+    WorkThenWaitFor(sorting, [&] {
       ended = ReadPiece(file, name, offset, buffer, checksums);
       CheckUnchangedFrom(file, name, checksums);
-    } catch (...) {
-      // The piece before was sorted first: its failure is the one to report, if it had one.
-      WaitFor(sorting);
-      throw;
-    }
-    WaitFor(sorting);
+    });
     offset += buffer.filled - carried;
     const std::size_t size =
         ended ? buffer.filled : CutAfterLastLineEnd(buffer.bytes.get(), buffer.filled);

@@ -23,7 +23,7 @@ inline LineCursor CursorOver(const LineList& lines, std::size_t begin, std::size
 
 // The sorted order sends the merge all over the text: asking for a line's bytes this many lines
 // before they are needed hides part of the wait for memory behind the work in between.
-inline constexpr std::size_t kPrefetchDistance = 32;
+inline constexpr std::size_t kMergePrefetchLines = 32;
 
 // Takes the next line into current, or marks the cursor exhausted. Inline, as it runs once for
 // every line.
@@ -34,7 +34,7 @@ inline void AdvanceLine(LineCursor& cursor) {
     return;
   }
   const LineList& lines = *cursor.lines;
-  const std::size_t ahead = cursor.nextIndex + kPrefetchDistance;
+  const std::size_t ahead = cursor.nextIndex + kMergePrefetchLines;
   if (ahead < cursor.endIndex && !IsInline(lines.entries[ahead])) {
     // Both ends: a long line often spans two cache lines.
     const std::string_view line = HeldLongLine(lines.entries[ahead], lines.text.get());

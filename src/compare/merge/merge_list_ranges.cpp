@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/line_end.h"
 #include "base/worker_pool.h"
 #include "compare/merge/classify_lines.h"
 #include "compare/merge/line_cursor.h"
@@ -59,7 +60,7 @@ void AddCuts(const LineList& from, const LineList& first, const LineList& second
 std::vector<ListRange> CutListRanges(const LineList& first, const LineList& second,
                                      std::size_t threads) {
   const std::size_t lines = first.count() + second.count();
-  const std::uint64_t bytes = first.textSize + second.textSize + 2 * std::uint64_t{lines};
+  const std::uint64_t bytes = first.textSize + second.textSize + kLineEnd.size() * lines;
   std::size_t wanted = std::max<std::size_t>(4 * threads, bytes / kRangeBytes);
   wanted = std::min(wanted, lines / kRangeLines);
   if (threads <= 1 || wanted <= 1) {

@@ -14,6 +14,7 @@
 #include "compare/merge/range_hand_over.h"
 #include "compare/runs/block_codec.h"
 #include "compare/runs/run_cursor.h"
+#include "compare/runs/run_file.h"
 
 // The steps: SampleLines reads lines at evenly spaced places of every run; ChooseCuts keeps an
 // evenly spaced share of them as the values to cut at; CutRunRanges finds, in every run, where
@@ -29,9 +30,6 @@ constexpr std::uint64_t kLargestRange = std::uint64_t{64} << 20;
 constexpr std::uint64_t kSmallestRange = std::uint64_t{1} << 20;
 // Samples taken for each range, so that the cuts come out about even.
 constexpr std::size_t kSamplesPerRange = 16;
-// Lines are looked up in runs through reads of this size.
-constexpr std::size_t kProbeBytes = 4096;
-constexpr std::size_t kSmallestReadBuffer = 4096;
 constexpr std::size_t kLargestReadBuffer = std::size_t{1} << 20;
 // Below this much memory a thread, the ranges' buffers would be too small to pay: one thread
 // merges, through buffers allocated before any result file is touched.
@@ -65,10 +63,12 @@ std::size_t ReadRun(BlockCache& cache, const RunFile& run, std::uint64_t offset,
   return got;
 }
 
+// Lines are looked up in a run a page at a time.
+
 // Where the first line that begins at or after the offset begins; the run's size if none does.
 std::uint64_t LineStartFrom(BlockCache& cache, const RunFile& run, std::uint64_t offset) {
   if (offset == 0) return 0;
-  char block[kProbeBytes];
+  char block[kRunPage];
   for (std::uint64_t at = offset - 1; at < run.size;) {
     const std::size_t got = ReadRun(cache, run, at, block, sizeof block);
     if (got == 0) break;
@@ -83,7 +83,7 @@ std::uint64_t LineStartFrom(BlockCache& cache, const RunFile& run, std::uint64_t
 // The line that begins at the offset, a line start before the run's end.
 std::string LineAt(BlockCache& cache, const RunFile& run, std::uint64_t offset) {
   std::string line;
-  char block[kProbeBytes];
+  char block[kRunPage];
   for (std::uint64_t at = offset; at < run.size;) {
     const std::size_t got = ReadRun(cache, run, at, block, sizeof block);
     if (got == 0) break;
@@ -209,8 +209,8 @@ RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory) {
   // twice the quarter of its share that it is cut for.
   ranges.heldBytes = static_cast<std::size_t>(memory / 2);
   ranges.readBuffer = std::clamp<std::size_t>(
-      static_cast<std::size_t>(share / 4 / std::max<std::size_t>(runs.size(), 1)),
-      kSmallestReadBuffer, kLargestReadBuffer);
+      static_cast<std::size_t>(share / 4 / std::max<std::size_t>(runs.size(), 1)), kRunPage,
+      kLargestReadBuffer);
   const std::size_t wanted =
       static_cast<std::size_t>(std::max<std::uint64_t>(total / rangeBytes, 4 * threads));
   const std::vector<std::string> cuts =

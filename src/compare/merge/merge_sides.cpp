@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/line_end.h"
 #include "base/progress.h"
 #include "base/worker_pool.h"
 #include "compare/merge/classify_lines.h"
@@ -27,7 +28,7 @@ struct WritersOut {
   void put(std::size_t row, const LineCursor& cursor) {
     WriteEntryLine(run.results[row].writer, CurrentEntry(cursor), cursor.current);
     ++run.results[row].count;
-    unreportedBytes += cursor.current.size() + 2;
+    unreportedBytes += cursor.current.size() + kLineEnd.size();
     if (unreportedBytes >= kProgressBytes) {
       AddProgress(unreportedBytes);
       unreportedBytes = 0;

@@ -9,7 +9,9 @@
 namespace {
 
 // A range that gave up waiting for its turn, as the merge failed elsewhere; that failure is the one
-// reported.
+// reported. Raised from deep in the range's walk (among the copies of one line, say) and caught
+// where the range began, in WorkOnRanges: it unwinds the walk without reading on, and without a
+// failure of its own that could come to the pool before the one that stopped the merge.
 struct RangeAbandoned {};
 
 // The outputs that can be in use at once: one a thread being classified, and those that wait.
@@ -151,8 +153,8 @@ char* ChunkOf(const RangeOutput& output, std::uint32_t chunk) {
 
 void HoldLine(RangeOutput& output, std::size_t row, std::string_view line) {
   HeldRow& to = output.rows[row];
-  // The line's bytes and then its CR LF, as far as the chunks hold them.
-  std::string_view parts[] = {line, "\r\n"};
+  // The line's bytes and then its line end, as far as the chunks hold them.
+  std::string_view parts[] = {line, kLineEnd};
   for (std::size_t p = 0; p < 2; ++p) {
     while (!parts[p].empty()) {
       if (to.chunks.empty() || to.lastUsed == kChunkBytes) {

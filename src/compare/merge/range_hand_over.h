@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/line_end.h"
 #include "compare/comparison_run.h"
 #include "compare/result_files.h"
 
@@ -61,15 +62,14 @@ struct RangeOutput {
     const std::string_view line = cursor.current;
     ++counts[row];
     HeldRow& to = rows[row];
-    const std::size_t size = line.size() + 2;
+    const std::size_t size = line.size() + kLineEnd.size();
     if (to.chunks.empty() || kChunkBytes - to.lastUsed < size) {
       HoldLine(*this, row, line);
       return;
     }
     char* const at = ChunkOf(*this, to.chunks.back()) + to.lastUsed;
     std::memcpy(at, line.data(), line.size());
-    at[line.size()] = '\r';
-    at[line.size() + 1] = '\n';
+    std::memcpy(at + line.size(), kLineEnd.data(), kLineEnd.size());
     to.lastUsed += size;
     held += size;
   }

@@ -15,6 +15,10 @@
 
 #include "platform/platform.h"
 
+// The least that a run is written or read in at once, a page: no block is smaller, nor any
+// buffer that runs are read back, looked up or combined through.
+inline constexpr std::size_t kRunPage = 4096;
+
 struct RunBlock {
   std::uint64_t at = 0;        // where its bytes begin in the file
   std::uint64_t start = 0;     // where its text begins in the run's text

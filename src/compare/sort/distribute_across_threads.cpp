@@ -19,8 +19,8 @@
 
 namespace {
 
-// Below this many entries a piece is not worth its task.
-constexpr std::size_t kPieceMinimum = 1 << 15;
+// Below this many entries a piece of the distribution is not worth its task.
+constexpr std::size_t kDistributionPiece = 1 << 15;
 // From this many entries on, a range is worth distributing with all threads.
 constexpr std::size_t kAcrossThreadsMinimum = 1 << 18;
 
@@ -45,7 +45,8 @@ void ForEveryPiece(Piece* pieces, std::size_t count, Body body) {
 
 // Each half's pieces, first half first.
 std::vector<Piece> CutPieces(LineEntry* entries, std::size_t firstHalf, std::size_t secondHalf) {
-  const std::size_t perHalf = std::clamp<std::size_t>(secondHalf / kPieceMinimum, 1, ThreadCount());
+  const std::size_t perHalf =
+      std::clamp<std::size_t>(secondHalf / kDistributionPiece, 1, ThreadCount());
   std::vector<Piece> pieces(2 * perHalf);
   for (std::size_t i = 0; i < perHalf; ++i) {
     const std::size_t begin = firstHalf * i / perHalf;
@@ -110,7 +111,7 @@ void CopyFirstHalfBack(LineEntry* entries, const LineEntry* scratch,
   std::size_t offsets[257];
   offsets[0] = 0;
   for (int b = 0; b < 256; ++b) offsets[b + 1] = offsets[b] + firstSizes[b];
-  ForEachPiece(offsets[256], kPieceMinimum, [&](std::size_t begin, std::size_t end) {
+  ForEachPiece(offsets[256], kDistributionPiece, [&](std::size_t begin, std::size_t end) {
     int b = static_cast<int>(std::upper_bound(offsets, offsets + 257, begin) - offsets) - 1;
     for (std::size_t at = begin; at < end; ++b) {
       const std::size_t last = std::min(end, offsets[b + 1]);

@@ -12,7 +12,7 @@ namespace {
 // Below this many lines an insertion sort on the keys beats std::sort.
 constexpr std::size_t kInsertionLimit = 16;
 // How far ahead of its use the text of a long line is asked for.
-constexpr std::size_t kPrefetchDistance = 16;
+constexpr std::size_t kKeyPrefetchLines = 16;
 
 std::atomic<std::size_t> gKeysLoaded{0};
 
@@ -28,8 +28,8 @@ std::uint64_t KeyAt(const LineEntry& entry, std::size_t depth, const char* text)
 
 void Prefetch(const LineEntry* entries, std::size_t i, std::size_t count, std::size_t depth,
               const char* text) {
-  if (i + kPrefetchDistance < count && !IsInline(entries[i + kPrefetchDistance])) {
-    __builtin_prefetch(text + LongLineOffset(entries[i + kPrefetchDistance]) + depth);
+  if (i + kKeyPrefetchLines < count && !IsInline(entries[i + kKeyPrefetchLines])) {
+    __builtin_prefetch(text + LongLineOffset(entries[i + kKeyPrefetchLines]) + depth);
   }
 }
 

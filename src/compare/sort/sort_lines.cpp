@@ -50,8 +50,9 @@ constexpr std::size_t kComparisonLimit = 64;
 constexpr std::size_t kTwoByteMinimum = 1 << 15;
 // From this many lines on, a bucket is sorted by a task of its own, worth its hand-over.
 constexpr std::size_t kTaskMinimum = 1 << 14;
-// The first and last passes over a list go in pieces of at least this many entries.
-constexpr std::size_t kPieceMinimum = 1 << 16;
+// The passes that set and put back every key of a list, or of lines that share their first
+// 8 bytes, go in pieces of at least this many entries.
+constexpr std::size_t kKeyPassPiece = 1 << 16;
 
 // Room for one range to move entries through.
 struct Scratch {
@@ -170,7 +171,7 @@ void SortAndWait(const SortContext& context, const SortSpan& span) {
 void SortDeeper(const SortContext& context, SortSpan span, TaskGroup& group) {
   const std::uint64_t shared = Head(span.entries[0]);
   LineEntry* entries = span.entries;
-  ForEachPiece(span.count, kPieceMinimum, [&](std::size_t begin, std::size_t end) {
+  ForEachPiece(span.count, kKeyPassPiece, [&](std::size_t begin, std::size_t end) {
     LoadKeys(entries + begin, end - begin, 8, context.text);
   });
   span.depth = 8;
@@ -180,7 +181,7 @@ void SortDeeper(const SortContext& context, SortSpan span, TaskGroup& group) {
   } else {
     SortRange(context, span, group);  // no task can be handed out below
   }
-  ForEachPiece(span.count, kPieceMinimum, [&](std::size_t begin, std::size_t end) {
+  ForEachPiece(span.count, kKeyPassPiece, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) SetHead(entries[i], shared);
   });
 }
@@ -273,14 +274,14 @@ void SortEntries(LineEntry* entries, std::size_t count, const char* text, Scratc
   };
   const SortContext context{text, entries, scratch, ThreadCount() > 1};
   const SortSpan whole{entries, count, 0, 0, scratch};
-  ForEachPiece(count, kPieceMinimum, turnKeys);
+  ForEachPiece(count, kKeyPassPiece, turnKeys);
   if (context.parallel && count >= kTaskMinimum) {
     SortAndWait(context, whole);
   } else {
     TaskGroup none;  // no task is handed out below
     SortRange(context, whole, none);
   }
-  ForEachPiece(count, kPieceMinimum, turnKeys);
+  ForEachPiece(count, kKeyPassPiece, turnKeys);
 }
 
 // Every line stands in its entry, so the text is no longer needed: its memory, already in place,

@@ -7,7 +7,7 @@
 
 namespace {
 
-void HandOver(LineWriter& writer) {
+void WriteBuffered(LineWriter& writer) {
   const std::string_view pending(writer.buffer.get(), writer.used);
   writer.used = 0;
   if (auto error = platform::WriteOutputFile(writer.file, pending)) {
@@ -22,7 +22,7 @@ void Append(LineWriter& writer, std::string_view bytes) {
     std::memcpy(writer.buffer.get() + writer.used, bytes.data(), piece);
     writer.used += piece;
     bytes.remove_prefix(piece);
-    if (writer.used == kWriterBufferSize) HandOver(writer);
+    if (writer.used == kWriterBufferSize) WriteBuffered(writer);
   }
 }
 
@@ -58,17 +58,16 @@ void LineWriter::empty() {
 }
 
 void LineWriter::writeLine(std::string_view line) {
-  if (line.size() + 2 < kWriterBufferSize - used) {
+  if (line.size() + kLineEnd.size() < kWriterBufferSize - used) {
     // The usual case, a line that fits with room to spare, in one copy.
     char* const at = buffer.get() + used;
     std::memcpy(at, line.data(), line.size());
-    at[line.size()] = '\r';
-    at[line.size() + 1] = '\n';
-    used += line.size() + 2;
+    std::memcpy(at + line.size(), kLineEnd.data(), kLineEnd.size());
+    used += line.size() + kLineEnd.size();
     return;
   }
   Append(*this, line);
-  Append(*this, "\r\n");
+  Append(*this, kLineEnd);
 }
 
 void LineWriter::writeBytes(std::string_view bytes) {
@@ -90,7 +89,7 @@ void LineWriter::writeBytes(std::string_view bytes) {
 }
 
 void LineWriter::close() {
-  HandOver(*this);
+  WriteBuffered(*this);
   isOpen = false;
   if (auto error = platform::CloseOutputFile(file)) {
     throw TextFileFailure(FailurePoint::kCloseResult, *error);

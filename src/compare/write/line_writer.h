@@ -1,7 +1,7 @@
 // compare/write: one result file, written a line at a time, each ended by CR LF.
 //
 // A result file: opened and held, then emptied, written line by line through a buffer, each line
-// ended by CR LF. Every operation raises RunFailure when it fails.
+// ended by kLineEnd (CR LF). Every operation raises RunFailure when it fails.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/line_end.h"
 #include "compare/lines/line_list.h"
 #include "platform/platform.h"
 
@@ -44,12 +45,11 @@ void AbandonWriter(LineWriter& writer);
 // the buffer as the entry's 16 bytes, whose tail the line end then overwrites: one fixed copy in
 // place of a call for a few bytes.
 inline void WriteEntryLine(LineWriter& writer, const LineEntry& entry, std::string_view line) {
-  if (IsInline(entry) && kWriterBufferSize - writer.used >= sizeof entry.bytes + 2) {
+  if (IsInline(entry) && kWriterBufferSize - writer.used >= sizeof entry.bytes + kLineEnd.size()) {
     char* const at = writer.buffer.get() + writer.used;
     std::memcpy(at, entry.bytes, sizeof entry.bytes);
-    at[line.size()] = '\r';
-    at[line.size() + 1] = '\n';
-    writer.used += line.size() + 2;
+    std::memcpy(at + line.size(), kLineEnd.data(), kLineEnd.size());
+    writer.used += line.size() + kLineEnd.size();
     return;
   }
   writer.writeLine(line);
