@@ -22,7 +22,8 @@ void WriteInput(std::string_view argument, std::uint64_t lineCount, std::size_t 
   // An entry the size search cannot find shows as 0 bytes; that is no failure.
   const std::uint64_t size = platform::FindFileSize(argument).value_or(0);
   PrintFixed(" ");
-  PrintFixed(RightAligned(GroupedDigits(size, platform::ThousandsSeparator()), kSizeFieldWidth));
+  // The separator comes in the stream's own encoding already: the field goes out unconverted.
+  PrintPassed(SizeField(size, platform::ThousandsSeparator()));
 
   PrintFixed(" (input=");
   PrintFixed(RightAligned(std::to_string(lineCount), width));
