@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing linemate needs on Debian, where it is missing:
-# the compilers, CMake, GoogleTest's sources, Wine, clang-format, the Japanese locales, and what
-# the packaging test uses (dpkg-shlibdeps for the .deb's dependencies, lintian).
+# the compilers, CMake, GoogleTest's sources, Wine, clang-format, the Japanese locales, what
+# the packaging test uses (dpkg-shlibdeps for the .deb's dependencies, lintian), and man and groff
+# for the test of the manual pages.
 set -euo pipefail
 
 packages=()
@@ -17,6 +18,8 @@ need python3 python3
 need hyperfine hyperfine
 need dpkg-shlibdeps dpkg-dev
 need lintian lintian
+need man man-db
+need preconv groff-base
 [ -x /usr/bin/time ] || packages+=(time)
 [ -f /usr/include/benchmark/benchmark.h ] || packages+=(libbenchmark-dev)
 # localedef itself is always there; the locale sources come with the locales package.
