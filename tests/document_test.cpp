@@ -43,11 +43,6 @@ std::string ReadSource(std::string_view path) {
 
 std::string ReadGuide() { return ReadSource("doc/linemate10.txt"); }
 
-std::string WithoutCr(std::string text) {
-  std::erase(text, '\r');
-  return text;
-}
-
 // Code page 932 to UTF-8 by the system's own tables (Wine's on Windows, the C library's on
 // Linux), so that the two builds check the Linux documents against two converters.
 std::string Utf8Of(std::string_view cp932) {
@@ -183,6 +178,11 @@ TEST(UserGuide, HoldsEveryMessageOfTheProgram) {
 // The Linux documents: the copies of the guide made at build time (native builds only) and the
 // two manual pages as the source holds them.
 #if defined(LINEMATE_UTF8_GUIDE) && defined(LINEMATE_LINUX_GUIDE)
+std::string WithoutCr(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
 TEST(LinuxGuide, IsTheGuideWithTheLinuxSectionInCodePage932AndInUtf8) {
   const std::string section = ReadSource("packaging/guide-linux.txt");
   ASSERT_FALSE(section.empty()) << "cannot read packaging/guide-linux.txt";
