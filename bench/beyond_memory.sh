@@ -97,10 +97,10 @@ command_for() {  # tool folder: the command, its settings passed through env
       echo "env TMPDIR=$temp ${limits[*]} $linemate $2/a.txt $2/b.txt" ;;
     skilled)
       [[ -z $budget ]] || limits=("LINEMATE_BENCH_MEMORY=$budget")
-      echo "env LINEMATE_BENCH_TEMP=$temp ${limits[*]} $here/gnu_skilled.sh $2/a.txt $2/b.txt --parallel=$(nproc)" ;;
+      echo "env LINEMATE_BENCH_TEMP=$temp ${limits[*]} $here/peers/gnu_skilled.sh $2/a.txt $2/b.txt --parallel=$(nproc)" ;;
     duckdb)
       [[ -z $budget ]] || limits=("LINEMATE_BENCH_MEMORY=$budget")
-      echo "env LINEMATE_BENCH_TEMP=$temp ${limits[*]} node $here/duckdb_peer.mjs $peers $2/a.txt $2/b.txt" ;;
+      echo "env LINEMATE_BENCH_TEMP=$temp ${limits[*]} node $here/peers/duckdb_peer.mjs $peers $2/a.txt $2/b.txt" ;;
   esac
 }
 [[ $dir$temp$here$build != *[[:space:]]* ]] || fail "the folders must not hold spaces"

@@ -3,7 +3,8 @@
 # comparison of linemate with the GNU pipelines, DuckDB (node and npm from Debian, DuckDB itself
 # from npm), Python and the floors. Prints the tables of times for the log; exits non-zero only
 # when some program's results differ from linemate's (or the benchmark cannot run at all), never
-# because of a time.
+# because of a time. Then, with the DuckDB that the benchmark installed, the SQL of
+# doc/past-one-machine.md must give linemate's five files (a few seconds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,3 +29,6 @@ echo "== bench: 100 MB pairs, $(nproc) cores, $(lscpu | sed -n 's/^Model name: *
 # Two timed runs of linemate, the floors, the skilled GNU pipeline and DuckDB, one of each slower
 # peer: enough for CI's log.
 bench/run.sh -s 100M -r 2 -R 1 -w "$work"
+
+echo "== the SQL of doc/past-one-machine.md in DuckDB"
+node tests/sql_page_test.mjs build/bench-peers build/bench/linemate doc/past-one-machine.md examples

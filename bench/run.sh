@@ -61,12 +61,12 @@ command_for() {  # tool folder
     linemate) echo "$linemate $2/a.txt $2/b.txt >/dev/null" ;;
     floor) echo "$floor $2/a.txt $2/b.txt" ;;
     pfloor) echo "$floor --parallel $2/a.txt $2/b.txt" ;;
-    skilled) echo "$here/gnu_skilled.sh $2/a.txt $2/b.txt" ;;
-    skilled1) echo "$here/gnu_skilled.sh $2/a.txt $2/b.txt --parallel=1" ;;
-    duckdb) echo "node $here/duckdb_peer.mjs $peers $2/a.txt $2/b.txt" ;;
-    naive) echo "$here/gnu_pipeline.sh $2/a.txt $2/b.txt" ;;
-    naive1) echo "$here/gnu_pipeline.sh $2/a.txt $2/b.txt --parallel=1" ;;
-    python) echo "python3 $here/counter.py $2/a.txt $2/b.txt" ;;
+    skilled) echo "$here/peers/gnu_skilled.sh $2/a.txt $2/b.txt" ;;
+    skilled1) echo "$here/peers/gnu_skilled.sh $2/a.txt $2/b.txt --parallel=1" ;;
+    duckdb) echo "node $here/peers/duckdb_peer.mjs $peers $2/a.txt $2/b.txt" ;;
+    naive) echo "$here/peers/gnu_pipeline.sh $2/a.txt $2/b.txt" ;;
+    naive1) echo "$here/peers/gnu_pipeline.sh $2/a.txt $2/b.txt --parallel=1" ;;
+    python) echo "python3 $here/peers/counter.py $2/a.txt $2/b.txt" ;;
     threads*) echo "LINEMATE_THREADS=${1#threads} $linemate $2/a.txt $2/b.txt >/dev/null" ;;
   esac
 }
@@ -142,7 +142,7 @@ for size in ${sizes//,/ }; do
     peak=$(/usr/bin/time -f %M "$linemate" "$pair/linemate/a.txt" "$pair/linemate/b.txt" 2>&1 >/dev/null | tail -1)
     duckdb_peak=-
     if [[ " ${run[*]} " == *" duckdb "* ]]; then
-      duckdb_peak=$(/usr/bin/time -f %M node "$here/duckdb_peer.mjs" "$peers" "$pair/duckdb/a.txt" \
+      duckdb_peak=$(/usr/bin/time -f %M node "$here/peers/duckdb_peer.mjs" "$peers" "$pair/duckdb/a.txt" \
         "$pair/duckdb/b.txt" 2>&1 >/dev/null | tail -1)
     fi
     echo "$kind $size $bytes $((lines_a + lines_b)) $peak $duckdb_peak $pair/fast.json $pair/slow.json" >>"$results"

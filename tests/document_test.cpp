@@ -1,6 +1,8 @@
 // The user guide that the long banner names, doc/linemate10.txt: a Shift_JIS text for the Windows
-// command prompt that explains every message the program can print. The Linux install adds a
-// UTF-8 copy made from it and the manual pages, which must hold the same messages.
+// command prompt that explains every message the program can print. The Linux install has it with
+// a section on what differs there (packaging/guide-linux.txt), a UTF-8 copy of that, and the
+// manual pages, which must hold the same messages. The README, the manual pages and the guide name
+// the same settings, those the program reads; the README's commands hold on a fresh clone.
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -10,10 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/texts.h"
 #include "support/shown_bytes.h"
@@ -31,9 +37,11 @@ std::string ReadFile(std::string path) {
   return bytes.str();
 }
 
-std::string ReadGuide() {
-  return ReadFile(std::string(LINEMATE_SOURCE_DIR) + "/doc/linemate10.txt");
+std::string ReadSource(std::string_view path) {
+  return ReadFile(std::string(LINEMATE_SOURCE_DIR) + "/" + std::string(path));
 }
+
+std::string ReadGuide() { return ReadSource("doc/linemate10.txt"); }
 
 // Code page 932 to UTF-8 by the system's own tables (Wine's on Windows, the C library's on
 // Linux), so that the two builds check the Linux documents against two converters.
@@ -147,6 +155,11 @@ const Message kMessages[] = {
     {"other I/O error", kIoErrorText},
     {"memory exhausted", kOutOfMemoryText},
     {"time stamp", kTimeStampText},
+    {"input changed while read", kInputChangedText},
+    {"progress: reading", kProgressReadingText},
+    {"progress: sorting", kProgressSortingText},
+    {"progress: writing runs", kProgressWritingRunsText},
+    {"progress: merging", kProgressMergingText},
     {"open failure, before the path", kOpenFailureHead},
     {"open failure, after the path", kOpenFailureMiddle},
     {"open failure, after the reason", kOpenFailureTail},
@@ -162,30 +175,35 @@ TEST(UserGuide, HoldsEveryMessageOfTheProgram) {
   }
 }
 
-// The Linux documents, in UTF-8: the copy of the guide made at build time (native builds only)
-// and the two manual pages as the source holds them.
-std::string Utf8GuidePath() {
-#ifdef LINEMATE_UTF8_GUIDE
-  return LINEMATE_UTF8_GUIDE;
-#else
-  return "";
-#endif
+// The Linux documents: the copies of the guide made at build time (native builds only) and the
+// two manual pages as the source holds them.
+#if defined(LINEMATE_UTF8_GUIDE) && defined(LINEMATE_LINUX_GUIDE)
+std::string WithoutCr(std::string text) {
+  std::erase(text, '\r');
+  return text;
 }
 
-TEST(Utf8Guide, IsTheGuideInUtf8WithLfLineEnds) {
-  if (Utf8GuidePath().empty()) GTEST_SKIP() << "the Windows build makes no UTF-8 copy";
-  const std::string copy = ReadFile(Utf8GuidePath());
-  ASSERT_FALSE(copy.empty()) << "cannot read " << Utf8GuidePath();
-  std::string expected = Utf8Of(ReadGuide());
+TEST(LinuxGuide, IsTheGuideWithTheLinuxSectionInCodePage932AndInUtf8) {
+  const std::string section = ReadSource("packaging/guide-linux.txt");
+  ASSERT_FALSE(section.empty()) << "cannot read packaging/guide-linux.txt";
+  EXPECT_EQ(FirstUtf8Fault(section), std::string::npos) << "the section is not UTF-8";
+  EXPECT_EQ(section.find('\r'), std::string::npos) << "the section has CR bytes";
+
+  const std::string guide = ReadGuide();
+  const std::string linux = ReadFile(LINEMATE_LINUX_GUIDE);
+  ASSERT_TRUE(linux.starts_with(guide)) << "the Linux guide does not begin with the guide";
+  EXPECT_EQ(FirstFault(linux), std::string::npos) << "the Linux guide is not Shift_JIS with CR LF";
+  EXPECT_TRUE(WithoutCr(Utf8Of(linux.substr(guide.size()))) == section)
+      << "the Linux guide does not end with the section";
+
+  const std::string utf8 = ReadFile(LINEMATE_UTF8_GUIDE);
+  const std::string expected = WithoutCr(Utf8Of(guide));
   ASSERT_FALSE(expected.empty()) << "the guide does not convert from code page 932";
-  for (std::size_t at = expected.find("\r\n"); at != std::string::npos;
-       at = expected.find("\r\n", at)) {
-    expected.erase(at, 1);
-  }
-  EXPECT_TRUE(copy == expected) << "the UTF-8 guide is not the guide converted";
+  EXPECT_TRUE(utf8 == expected + section) << "the UTF-8 guide is not the Linux guide converted";
   // The paths of the guide's examples keep their backslashes, as on the command prompt.
-  EXPECT_NE(copy.find("C:\\work\\a.txt"), std::string::npos);
+  EXPECT_NE(utf8.find("C:\\work\\a.txt"), std::string::npos);
 }
+#endif
 
 TEST(ManualPages, AreUtf8AndQuoteEveryMessage) {
   for (const char* page : {"/doc/linemate.1", "/man/ja/man1/linemate.1"}) {
@@ -201,6 +219,226 @@ TEST(ManualPages, AreUtf8AndQuoteEveryMessage) {
     }
     // The documentation folder is filled in when the page is installed.
     EXPECT_NE(text.find("@LINEMATE_DOCDIR@/linemate10.utf8.txt"), std::string::npos);
+  }
+}
+
+// The names that a pattern's first group matches in the text, each once.
+std::set<std::string> NamesIn(const std::string& text, const std::regex& pattern) {
+  std::set<std::string> names;
+  for (std::sregex_iterator match(text.begin(), text.end(), pattern), end; match != end; ++match) {
+    names.insert((*match)[1].str());
+  }
+  return names;
+}
+
+// The lines of text from the one that begins with heading up to the next that begins with next.
+std::string Section(const std::string& text, std::string_view heading, std::string_view next) {
+  const std::size_t start = text.find(std::string(1, '\n').append(heading));
+  if (start == std::string::npos) return "";
+  const std::size_t end = text.find(std::string(1, '\n').append(next), start + 1 + heading.size());
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::filesystem::path SourceFolder(std::string_view folder) {
+  std::string path = std::string(LINEMATE_SOURCE_DIR) + "/" + std::string(folder);
+#ifdef _WIN32
+  if (path.starts_with('/')) path.insert(0, "Z:");
+#endif
+  return path;
+}
+
+// The files of a source folder whose names end in one of the suffixes, read whole.
+std::vector<std::string> SourceFiles(std::string_view folder,
+                                     std::initializer_list<std::string_view> suffixes) {
+  std::vector<std::string> texts;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceFolder(folder))) {
+    const std::string name = entry.path().filename().string();
+    for (const std::string_view suffix : suffixes) {
+      if (entry.is_regular_file() && name.ends_with(suffix)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        texts.push_back(bytes.str());
+      }
+    }
+  }
+  return texts;
+}
+
+std::string Shown(const std::set<std::string>& names) {
+  std::string shown;
+  for (const std::string& name : names) shown += " " + name;
+  return shown.empty() ? " (none)" : shown;
+}
+
+const std::regex kReadVariable(R"re(getenv\("([A-Z_]+)"\))re");
+const std::regex kLinemateVariable(R"((LINEMATE_[A-Z][A-Z_]*[A-Z]|TMPDIR))");
+
+// What the program reads, from the sources themselves: every getenv of src/.
+std::set<std::string> ProgramSettings() {
+  std::set<std::string> names;
+  for (const std::string& text : SourceFiles("src", {".cpp", ".h"})) {
+    names.merge(NamesIn(text, kReadVariable));
+  }
+  return names;
+}
+
+TEST(Documents, NameTheSettingsThatTheProgramReads) {
+  const std::set<std::string> program = ProgramSettings();
+  ASSERT_TRUE(program.contains("LINEMATE_THREADS")) << "the scan of src/ found" << Shown(program);
+
+  // The README's list under Settings, each item a variable; the man pages' ENVIRONMENT; the guide
+  // anywhere in its text, as it names each where it tells what it does.
+  const std::regex listed(R"(\n- `([A-Z_]+)[=`])");
+  const std::regex tagged(R"(\n\.TP\n\.B ([A-Z_]+)\n)");
+  const struct {
+    const char* document;
+    std::set<std::string> names;
+  } kDocuments[] = {
+      {"README.md", NamesIn(Section(ReadSource("README.md"), "## Settings", "## "), listed)},
+      {"doc/linemate.1",
+       NamesIn(Section(ReadSource("doc/linemate.1"), ".SH ENVIRONMENT", ".SH "), tagged)},
+      {"man/ja/man1/linemate.1",
+       NamesIn(Section(ReadSource("man/ja/man1/linemate.1"), ".SH 環境変数", ".SH "), tagged)},
+      {"doc/linemate10.txt", NamesIn(ReadGuide(), kLinemateVariable)},
+  };
+  for (const auto& d : kDocuments) {
+    EXPECT_EQ(d.names, program) << d.document << " names" << Shown(d.names)
+                                << "\n  the program reads" << Shown(program);
+  }
+}
+
+// What the tests, the tools and the benchmark read is named in the README, or for the benchmark in
+// its own README.
+TEST(Documents, NameTheSettingsOfTestsAndBenchmarks) {
+  const std::set<std::string> readme = NamesIn(ReadSource("README.md"), kLinemateVariable);
+  std::set<std::string> bench = NamesIn(ReadSource("bench/README.md"), kLinemateVariable);
+  bench.insert(readme.begin(), readme.end());
+  const std::regex shellRead(R"(\$\{?(LINEMATE_[A-Z][A-Z_]*[A-Z]))");
+  std::set<std::string> tests;
+  for (const std::string& text : SourceFiles("tests", {".cpp", ".h"})) {
+    for (const std::string& name : NamesIn(text, kReadVariable)) {
+      if (name.starts_with("LINEMATE_")) tests.insert(name);
+    }
+  }
+  for (const char* folder : {"tests", "tools"}) {
+    for (const std::string& text : SourceFiles(folder, {".sh"})) {
+      tests.merge(NamesIn(text, shellRead));
+    }
+  }
+  for (const std::string& name : tests) EXPECT_TRUE(readme.contains(name)) << name;
+  for (const std::string& text : SourceFiles("bench", {".sh", ".mjs", ".py"})) {
+    for (const std::string& name : NamesIn(text, kLinemateVariable)) {
+      EXPECT_TRUE(bench.contains(name)) << name << " is in no README";
+    }
+  }
+}
+
+// The commands of a document's sh blocks, one a line, split at && and without comments.
+std::vector<std::vector<std::string>> CommandBlocks(const std::string& text) {
+  std::vector<std::vector<std::string>> blocks;
+  const std::regex block(R"(```sh\n([\s\S]*?)```)");
+  for (std::sregex_iterator match(text.begin(), text.end(), block), end; match != end; ++match) {
+    std::vector<std::string>& commands = blocks.emplace_back();
+    std::istringstream lines((*match)[1].str());
+    for (std::string line; std::getline(lines, line);) {
+      line = line.substr(0, line.find(" #"));
+      for (std::size_t start = 0; start <= line.size();) {
+        const std::size_t split = std::min(line.find("&&", start), line.size());
+        std::string command = line.substr(start, split - start);
+        command.erase(0, command.find_first_not_of(' '));
+        command.erase(command.find_last_not_of(' ') + 1);
+        if (!command.empty()) commands.push_back(command);
+        start = split + 2;
+      }
+    }
+  }
+  return blocks;
+}
+
+std::vector<std::string> Words(const std::string& command) {
+  std::istringstream stream(command);
+  std::vector<std::string> words;
+  for (std::string word; stream >> word;) words.push_back(word);
+  // Variables set for the one command.
+  while (!words.empty() && words.front().find('=') != std::string::npos) words.erase(words.begin());
+  return words;
+}
+
+std::string AfterWord(const std::vector<std::string>& words, std::string_view word) {
+  const auto found = std::find(words.begin(), words.end(), word);
+  return found == words.end() || found + 1 == words.end() ? "" : *(found + 1);
+}
+
+// The preset names of one kind in CMakePresets.json (a preset named P builds in build/P).
+std::set<std::string> PresetNames(const std::string& presets, std::string_view kind) {
+  const std::size_t start = presets.find(std::string(1, '"').append(kind).append(1, '"'));
+  const std::size_t end = presets.find(']', start);
+  return NamesIn(presets.substr(start, end - start), std::regex(R"re("name": "([a-z]+)")re"));
+}
+
+const std::regex kPackageName(R"((linemate[-_][0-9][-_.a-z0-9]*\.(deb|zip)))");
+
+// What a fresh clone has: a build only after its configure step in the same block, scripts that
+// exist and may be run, presets that exist, and packages named as the build names them.
+TEST(Documents, CommandsHoldOnAFreshClone) {
+  const std::string presets = ReadSource("CMakePresets.json");
+  const std::set<std::string> configure = PresetNames(presets, "configurePresets");
+  const std::set<std::string> build = PresetNames(presets, "buildPresets");
+  const std::set<std::string> test = PresetNames(presets, "testPresets");
+  ASSERT_TRUE(configure.contains("release")) << "CMakePresets.json reads" << Shown(configure);
+  std::smatch version;
+  const std::string cmake = ReadSource("CMakeLists.txt");
+  ASSERT_TRUE(
+      std::regex_search(cmake, version, std::regex(R"(set\(LINEMATE_VERSION ([0-9.]+)\))")));
+  const std::set<std::string> packages = {"linemate_" + version[1].str() + "_amd64.deb",
+                                          "linemate-" + version[1].str() + "-windows-x64.zip"};
+  for (const char* document : {"README.md", "bench/README.md"}) {
+    const std::string text = ReadSource(document);
+    for (const std::string& named : NamesIn(text, kPackageName)) {
+      EXPECT_TRUE(packages.contains(named)) << document << ": " << named;
+    }
+    for (const auto& commands : CommandBlocks(text)) {
+      std::set<std::string> configured;
+      for (const std::string& command : commands) {
+        SCOPED_TRACE(std::string(document) + ": " + command);
+        const std::vector<std::string> words = Words(command);
+        if (words.empty()) continue;
+        const std::string& program = words.front();
+        if (program == "cmake" && words.size() > 1 && words[1] == "--preset") {
+          EXPECT_TRUE(configure.contains(AfterWord(words, "--preset")));
+          configured.insert(AfterWord(words, "--preset"));
+        } else if ((program == "cmake" && AfterWord(words, "cmake") == "--build") ||
+                   program == "ctest") {
+          const std::string preset = AfterWord(words, "--preset");
+          EXPECT_TRUE((program == "ctest" ? test : build).contains(preset));
+          EXPECT_TRUE(configured.contains(preset)) << "no configure step before it";
+        } else if (program == "cmake" && AfterWord(words, "cmake") == "--install") {
+          const std::string folder = AfterWord(words, "--install");
+          EXPECT_TRUE(folder.starts_with("build/") && configured.contains(folder.substr(6)))
+              << "no configure step before it";
+        } else {
+          // A script of the repository, run itself or by an interpreter.
+          const std::string script = program == "node" || program == "python3" || program == "bash"
+                                         ? AfterWord(words, program)
+                                         : program;
+          if (script.find('/') == std::string::npos || script.starts_with("build/") ||
+              script.starts_with("./build/") || script.starts_with('/')) {
+            continue;
+          }
+          const std::filesystem::path path = SourceFolder(script);
+          EXPECT_TRUE(std::filesystem::is_regular_file(path)) << script << " is missing";
+#ifndef _WIN32
+          if (script == program) {
+            EXPECT_NE(
+                std::filesystem::status(path).permissions() & std::filesystem::perms::owner_exec,
+                std::filesystem::perms::none)
+                << script << " cannot be run";
+          }
+#endif
+        }
+      }
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shown_bytes.h"
+
 namespace {
 
 TEST(SummaryFormat, CountWidthIsTheDigitsOfTheLargerLineCount) {
@@ -26,23 +28,33 @@ TEST(SummaryFormat, RightAlignmentPadsButNeverCuts) {
 TEST(SummaryFormat, SizeFigureGroupsByThreeWithTheSeparator) {
   static const struct {
     std::uint64_t value;
-    std::optional<char> separator;
+    const char* separator;
     const char* field;  // right-aligned to the size field
   } kCases[] = {
-      {0, ',', "            0"},
-      {31, ',', "           31"},
-      {999, ',', "          999"},
-      {1000, ',', "        1,000"},
-      {1234567, ',', "    1,234,567"},
-      {1234567, std::nullopt, "      1234567"},
-      {1234567, '.', "    1.234.567"},
-      {2147483647, ',', "2,147,483,647"},
-      {2147483648ull, ',', "2,147,483,648"},
-      {12345678901ull, ',', "12,345,678,901"},  // wider than the field, never cut
+      {0, ",", "            0"},
+      {31, ",", "           31"},
+      {999, ",", "          999"},
+      {1000, ",", "        1,000"},
+      {1234567, ",", "    1,234,567"},
+      {1234567, "", "      1234567"},
+      {1234567, ".", "    1.234.567"},
+      {2147483647, ",", "2,147,483,647"},
+      {2147483648ull, ",", "2,147,483,648"},
+      {12345678901ull, ",", "12,345,678,901"},  // wider than the field, never cut
+      // A narrow no-break space in UTF-8: three bytes, one column.
+      {1234567, "\xE2\x80\xAF",
+       "    1\xE2\x80\xAF"
+       "234\xE2\x80\xAF"
+       "567"},
+      {2147483647, "\xE2\x80\xAF",
+       "2\xE2\x80\xAF"
+       "147\xE2\x80\xAF"
+       "483\xE2\x80\xAF"
+       "647"},
+      {999, "\xE2\x80\xAF", "          999"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(RightAligned(GroupedDigits(c.value, c.separator), kSizeFieldWidth), c.field)
-        << c.value;
+    EXPECT_EQ(ShownBytes(SizeField(c.value, c.separator)), ShownBytes(c.field)) << c.value;
   }
 }
 

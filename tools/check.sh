@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the native program, the Windows program and the sanitizer build,
-# checks the formatting, and runs every test: natively, under Wine and under ASan/UBSan.
+# All of CI, about 15-20 minutes on 15 cores: installs what is missing, checks the formatting,
+# builds and tests four presets (release, windows under Wine, sanitize, threads), runs the slow
+# tests where there is room, every fuzz target and the benchmark on 100 MB pairs with its SQL test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -88,7 +88,7 @@ struct LocalStamp {
 };
 
 struct DirectoryEntry {
-  bool isRegularFile = false;           // neither a directory nor a pipe, socket or device
+  bool isRegularFile = false;  // not a directory, pipe, socket or device, nor in /dev, /proc, /sys
   std::optional<LocalStamp> lastWrite;  // empty when outside 1980-01-01 .. 2107-12-31
 };
 
@@ -101,8 +101,9 @@ bool AreSameExistingFile(std::string_view a, std::string_view b);
 // The size of the first matching entry that is neither a directory nor a volume label.
 std::optional<std::uint64_t> FindFileSize(std::string_view name);
 
-// The locale's thousands separator, read at start-up: one byte, or none for no grouping.
-std::optional<char> ThousandsSeparator();
+// The locale's thousands separator as standard output carries it, read at start-up: one
+// character, of one byte or several; empty for no grouping.
+std::string_view ThousandsSeparator();
 
 // What names a file whatever path or link leads to it.
 struct FileIdentity {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -28,9 +29,9 @@
 namespace platform {
 namespace {
 
-bool gShiftJis = false;  // the locale's codeset is Shift_JIS (code page 932)
-long gUtcOffset = 0;     // seconds east of UTC in force at start-up
-std::optional<char> gThousandsSeparator;
+bool gShiftJis = false;           // the locale's codeset is Shift_JIS (code page 932)
+long gUtcOffset = 0;              // seconds east of UTC in force at start-up
+std::string gThousandsSeparator;  // a few bytes at most, which a string holds without the heap
 char gProgramPath[4096];
 std::size_t gProgramPathSize = 0;
 
@@ -84,6 +85,43 @@ FileVersion VersionOf(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_size),
           static_cast<std::int64_t>(status.st_mtim.tv_sec) * kBillion + status.st_mtim.tv_nsec,
           static_cast<std::int64_t>(status.st_ctim.tv_sec) * kBillion + status.st_ctim.tv_nsec};
+}
+
+bool IsInSystemTree(std::string_view path) {
+  for (const std::string_view tree : {"/dev", "/proc", "/sys"}) {
+    if (path.starts_with(tree) && (path.size() == tree.size() || path[tree.size()] == '/')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The system's own trees hold devices, processes and kernel settings, never text to compare, and
+// results beside such a name would land among them (as root, /dev/stdin.duplicate). A name counts
+// as in one where its folder is, or where any link on its way leads into one: /dev/stdin, but
+// also /dev/fd/3 and /proc/self/fd/0, whose links end at the file that the descriptor holds.
+bool LeadsIntoSystemTree(const std::string& path) {
+  std::string current = path;
+  // As many links as the system itself follows before it gives up (ELOOP).
+  for (int link = 0; link <= 40; ++link) {
+    const std::size_t slash = current.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : current.substr(0, slash);
+    char resolved[PATH_MAX];
+    if (realpath(folder.c_str(), resolved) == nullptr) return false;
+    if (IsInSystemTree(resolved)) return true;
+    std::string entry(resolved);
+    if (entry != "/") entry += '/';
+    entry += slash == std::string::npos ? current : current.substr(slash + 1);
+    char target[PATH_MAX];
+    const ssize_t length = readlink(entry.c_str(), target, sizeof target);
+    if (length < 0 || static_cast<std::size_t>(length) == sizeof target) return false;
+    const std::string_view followed(target, static_cast<std::size_t>(length));
+    current = followed.starts_with('/') ? std::string(followed)
+                                        : std::string(resolved) + "/" + std::string(followed);
+  }
+  return false;
 }
 
 std::optional<LocalStamp> ToLocalStamp(std::time_t lastWrite) {
@@ -156,11 +194,7 @@ void StartUp() {
   const char* const codeset = nl_langinfo(CODESET);
   gShiftJis = IsShiftJisCodeset(codeset);
   SetUpEncodings(codeset);
-  // A separator of several bytes (a UTF-8 space, say) does not fit; Windows falls back to ',' then.
-  const std::string_view separator = nl_langinfo(THOUSEP);
-  gThousandsSeparator = separator.size() == 1 ? std::optional<char>(separator[0])
-                        : separator.empty()   ? std::nullopt
-                                              : std::optional<char>(',');
+  gThousandsSeparator = SeparatorForStream(1, nl_langinfo(THOUSEP));
   const std::time_t now = std::time(nullptr);
   std::tm fields{};
   if (localtime_r(&now, &fields) != nullptr) gUtcOffset = fields.tm_gmtoff;
@@ -290,7 +324,8 @@ std::optional<DirectoryEntry> FindFirstEntry(std::string_view name) {
   VisitMatches(name, [&found](const std::string& path) {
     struct stat status;
     if (stat(path.c_str(), &status) == 0) {
-      found = DirectoryEntry{IsRegularFile(status), ToLocalStamp(status.st_mtime)};
+      found = DirectoryEntry{IsRegularFile(status) && !LeadsIntoSystemTree(path),
+                             ToLocalStamp(status.st_mtime)};
     }
     return true;
   });
@@ -314,7 +349,7 @@ std::optional<std::uint64_t> FindFileSize(std::string_view name) {
   return size;
 }
 
-std::optional<char> ThousandsSeparator() { return gThousandsSeparator; }
+std::string_view ThousandsSeparator() { return gThousandsSeparator; }
 
 // Faulting a fresh array in 4 KiB pages costs as much as filling it, and walking it in sorted
 // order misses the address cache at every line; in 2 MiB pages both all but vanish.

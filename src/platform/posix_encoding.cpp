@@ -112,6 +112,43 @@ std::size_t ConvertForTerminal(std::string_view& text, char* out) {
   return piece.size();
 }
 
+namespace {
+
+// The encoding of the descriptor's stream: what ConvertForTerminal turns the texts into, or the
+// program's own Shift_JIS.
+const char* StreamEncoding(int fd) {
+  if (!ConvertsForTerminal(fd)) return "CP932";
+  return gToCodeset != kNoConverter ? gCodeset : "UTF-8";
+}
+
+bool IsSameEncoding(const char* a, const char* b) {
+  return strcasecmp(a, b) == 0 || (IsUtf8Codeset(a) && IsUtf8Codeset(b)) ||
+         (IsShiftJisCodeset(a) && IsShiftJisCodeset(b));
+}
+
+}  // namespace
+
+std::string SeparatorForStream(int fd, std::string_view separator) {
+  bool ascii = true;
+  for (const char byte : separator) ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
+  // ASCII reads the same in every encoding a stream may have.
+  const char* const encoding = StreamEncoding(fd);
+  if (ascii || IsSameEncoding(encoding, gCodeset)) return std::string(separator);
+  const iconv_t converter = iconv_open(encoding, gCodeset);
+  if (converter == kNoConverter) return " ";
+  char converted[16];
+  char* in = const_cast<char*>(separator.data());
+  std::size_t inLeft = separator.size();
+  char* out = converted;
+  std::size_t outLeft = sizeof converted;
+  const bool whole =
+      iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) &&
+      iconv(converter, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1);
+  iconv_close(converter);
+  if (!whole) return " ";
+  return std::string(converted, sizeof converted - outLeft);
+}
+
 std::string SystemTextInShiftJis(int number) {
   const char* const text = std::strerror(number);
   if (gCodesetIsShiftJis) return text;

@@ -26,6 +26,11 @@ bool ConvertsForTerminal(int fd);
 inline constexpr std::size_t kTerminalPieceRoom = 4096;
 std::size_t ConvertForTerminal(std::string_view& text, char* out);
 
+// The locale's thousands separator (in its codeset) as the descriptor's stream must carry it: in
+// the terminal's encoding or in Shift_JIS, where that encoding holds it; a space where it does
+// not, as a narrow no-break space has no place in Shift_JIS. Empty stays empty: no grouping.
+std::string SeparatorForStream(int fd, std::string_view separator);
+
 // A text of the system's (from strerror, in the locale's codeset) in Shift_JIS; the English text of
 // the C locale for the same error where it cannot be converted.
 std::string SystemTextInShiftJis(int number);

@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 
 bool gLeadBytes[256] = {};
-std::optional<char> gThousandsSeparator;
+char gThousandsSeparator[2] = "";  // the byte and its terminator
 char gProgramPath[261];
 std::size_t gProgramPathSize = 0;
 
@@ -86,9 +86,9 @@ void StartUp() {
   // The setting is read into two bytes; a longer one fails to fit and a comma stands in for it.
   char separator[2];
   if (GetLocaleInfoA(GetThreadLocale(), LOCALE_STHOUSAND, separator, sizeof separator) == 0) {
-    gThousandsSeparator = ',';
-  } else if (separator[0] != '\0') {
-    gThousandsSeparator = separator[0];
+    gThousandsSeparator[0] = ',';
+  } else {
+    gThousandsSeparator[0] = separator[0];
   }
   RemoveTemporaryFilesOnInterrupt();
 }
@@ -231,7 +231,7 @@ std::optional<std::uint64_t> FindFileSize(std::string_view name) {
   return size;
 }
 
-std::optional<char> ThousandsSeparator() { return gThousandsSeparator; }
+std::string_view ThousandsSeparator() { return gThousandsSeparator; }
 
 // Large pages on Windows need a privilege that users do not hold; the hint does nothing.
 

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +14,10 @@ std::size_t CountWidth(std::uint64_t firstLineCount, std::uint64_t secondLineCou
 // Spaces in front of text up to width; a text of width or more stays whole.
 std::string RightAligned(std::string_view text, std::size_t width);
 
-// The decimal digits of value, grouped by three from the right when there is a separator.
-std::string GroupedDigits(std::uint64_t value, std::optional<char> separator);
+// The size figure right-aligned in its field, its digits grouped by three from the right where
+// there is a separator. The separator is one character whatever its bytes
+// (a narrow no-break space takes three in UTF-8), so it counts as one column.
+std::string SizeField(std::uint64_t size, std::string_view separator);
 
 // "YYYY/MM/DD HH:MM": always 16 characters, seconds dropped.
 std::string TimeStampText(const platform::LocalStamp& stamp);

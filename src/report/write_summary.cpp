@@ -18,8 +18,8 @@ void WriteInput(std::string_view argument, const InputSide& side, std::size_t wi
   PrintFixed(kLineEnd);
   PrintFixed(TimeStampText(side.lastWrite));
   PrintFixed(" ");
-  PrintFixed(
-      RightAligned(GroupedDigits(side.fileSize, platform::ThousandsSeparator()), kSizeFieldWidth));
+  // The separator comes in the stream's own encoding already: the field goes out unconverted.
+  PrintPassed(SizeField(side.fileSize, platform::ThousandsSeparator()));
   const std::uint64_t lineCount = LineCount(side);
 
   PrintFixed(" (input=");

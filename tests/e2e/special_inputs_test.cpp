@@ -1,6 +1,7 @@
 // Inputs that are no regular file: a pipe, a socket or a device has no size to read whole and no
 // folder to hold result files beside it, so it is refused as a missing file is, before anything
-// is read or created.
+// is read or created. On Linux so is every name in /dev, /proc or /sys, or led there by a link,
+// also where the link ends at a regular file (/dev/stdin with standard input from a file).
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@
 
 namespace {
 
-enum class Special { kNone, kFifo, kSocket };
+enum class Special { kNone, kFifo, kSocket, kLinkToStandardInput };
 
 struct SpecialCase {
   const char* name;
@@ -25,6 +26,7 @@ struct SpecialCase {
   const std::string& message;
   Special make = Special::kNone;  // made in the folder as "special" before the run
   bool pipedInput = false;        // standard input is a pipe that carries a text
+  bool inputFromFile = false;     // standard input is the regular file b.txt
 };
 
 void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.name; }
@@ -56,6 +58,34 @@ const SpecialCase kSpecials[] = {
      kSecondArgumentMissing,
      Special::kNone,
      true},
+    // Each of these ends at the regular file b.txt, and its results would land in /dev or /proc.
+    {"StandardInputFromAFile",
+     {"b.txt", "/dev/stdin"},
+     kSecondArgumentMissing,
+     Special::kNone,
+     false,
+     true},
+    {"DescriptorOfAFile",
+     {"/dev/fd/0", "a.txt"},
+     kFirstArgumentMissing,
+     Special::kNone,
+     false,
+     true},
+    {"ProcessDescriptorOfAFile",
+     {"a.txt", "/proc/self/fd/0"},
+     kSecondArgumentMissing,
+     Special::kNone,
+     false,
+     true},
+    {"LinkToStandardInput",
+     {"a.txt", "special"},
+     kSecondArgumentMissing,
+     Special::kLinkToStandardInput,
+     false,
+     true},
+    // Regular files of the system's trees.
+    {"FileInProc", {"/proc/version", "b.txt"}, kFirstArgumentMissing},
+    {"WildcardInProc", {"a.txt", "/proc/versio?"}, kSecondArgumentMissing},
 };
 
 void MakeSpecial(Special special, const std::string& path) {
@@ -69,6 +99,8 @@ void MakeSpecial(Special special, const std::string& path) {
     path.copy(address.sun_path, path.size());
     ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     close(fd);
+  } else if (special == Special::kLinkToStandardInput) {
+    ASSERT_EQ(symlink("/dev/stdin", path.c_str()), 0);
   }
 }
 #endif
@@ -81,6 +113,7 @@ TEST_P(SpecialInput, IsRefusedAsMissing) {
   Write("b.txt", "b\r\nc\r\n");
   ChildSetup setup;
   if (c.pipedInput) setup.pipedInput = "b\r\nd\r\n";
+  if (c.inputFromFile) setup.inputFile = PathOf("b.txt");
 #ifndef _WIN32
   MakeSpecial(c.make, PathOf("special"));
 #endif
@@ -89,12 +122,15 @@ TEST_P(SpecialInput, IsRefusedAsMissing) {
   if (c.make != Special::kNone) std::remove(PathOf("special").c_str());
   ExpectRun(run, 99, c.message + "\r\n", "");
   ExpectFolder({{"a.txt", "a\r\nb\r\n"}, {"b.txt", "b\r\nc\r\n"}});
-  // Nor beside a device's name, where a run as root could create them.
+  // Nor in the system's trees, where a run as root could create them.
   for (const std::string& argument : c.arguments) {
-    if (!argument.starts_with("/dev/")) continue;
+    if (!argument.starts_with("/dev/") && !argument.starts_with("/proc/")) continue;
     for (const char* marker : {".duplicate", ".difference", ".samevalue"}) {
       EXPECT_FALSE(ReadFileBytes(argument + marker)) << argument + marker << " was created";
     }
+  }
+  for (const char* created : {"/dev/stdin.duplicate", "/dev/stdin.difference"}) {
+    EXPECT_FALSE(ReadFileBytes(created)) << created << " was created";
   }
 }
 

@@ -198,12 +198,13 @@ struct SeparatorCase {
 
 void PrintTo(const SeparatorCase& c, std::ostream* os) { *os << c.name; }
 
-// fr_FR.UTF-8 separates thousands by a narrow no-break space, three bytes in UTF-8.
+// fr_FR.UTF-8 separates thousands by a narrow no-break space, which Shift_JIS cannot hold: a file
+// gets a plain space in its place (a terminal gets the locale's own, terminal_test.cpp).
 const SeparatorCase kSeparators[] = {
     {"Comma", "ja_JP.UTF-8", "    1,234,567", "2,147,483,647", "2,147,483,648", false},
     {"NoneInTheCLocale", "C", "      1234567", "   2147483647", "   2147483648", true},
-    {"CommaForASeparatorOfSeveralBytes", "fr_FR.UTF-8", "    1,234,567", "2,147,483,647",
-     "2,147,483,648", true},
+    {"SpaceWhereShiftJisCannotHoldTheLocalesOwn", "fr_FR.UTF-8", "    1 234 567", "2 147 483 647",
+     "2 147 483 648", true},
 };
 
 class SizeFigures : public ProgramTest, public ::testing::WithParamInterface<SeparatorCase> {};

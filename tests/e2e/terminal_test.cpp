@@ -85,6 +85,33 @@ TEST_F(TerminalOutput, NamesPassUnchangedBesideConvertedTexts) {
   EXPECT_EQ(ShownBytes(shown.substr(0, expectedHead.size())), ShownBytes(expectedHead));
 }
 
+// The size figures of the summary are grouped by the locale's own thousands separator, in the
+// terminal's encoding: a narrow no-break space under fr_FR.UTF-8, which a file gets as a space.
+TEST_F(TerminalOutput, SizesAreGroupedByTheLocalesOwnSeparator) {
+  static const struct {
+    const char* locale;
+    std::string field;
+  } kCases[] = {
+      {"fr_FR.UTF-8",
+       "    1\xE2\x80\xAF"
+       "234\xE2\x80\xAF"
+       "567"},
+      {"ja_JP.UTF-8", "    1,234,567"},
+      {"ja_JP.SJIS", "    1,234,567"},
+      {"C", "      1234567"},
+  };
+  Write("mid.txt", std::string(1234565, 'm') + "\r\n");
+  Write("b.txt", "y\r\n");
+  for (const auto& c : kCases) {
+    const std::string shown = RunOnTerminal(folder, {"mid.txt", "b.txt"}, c.locale);
+    // The second line, after its time stamp and the space that follows it.
+    const std::size_t line = shown.find("\r\n") + 2 + 17;
+    EXPECT_EQ(ShownBytes(shown.substr(line, shown.find("\r\n", line) - line)),
+              ShownBytes(c.field + " (input=1)"))
+        << c.locale;
+  }
+}
+
 // The bytes converted from one encoding into another; the test fails where they cannot be.
 std::string Converted(const std::string& bytes, const char* from, const char* to) {
   const iconv_t converter = iconv_open(to, from);

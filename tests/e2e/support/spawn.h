@@ -51,6 +51,7 @@ struct ChildSetup {
   std::uint64_t addressSpaceLimit = 0;    // bytes the child may map, POSIX only; 0 for no limit
   std::uint64_t fileSizeLimit = 0;        // bytes a file the child writes may reach, POSIX only
   std::optional<std::string> pipedInput;  // standard input as a pipe with these bytes, POSIX only
+  std::optional<std::string> inputFile;   // standard input read from this file, POSIX only
   Environment extra;
 };
 

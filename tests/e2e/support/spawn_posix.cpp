@@ -153,7 +153,8 @@ ProgramRun Spawn(const std::string& program, const std::string& invokedAs,
     if (!filled) throw std::runtime_error("cannot fill the input pipe");
     Check(posix_spawn_file_actions_adddup2(&actions, inputPipe[0], 0), "stdin");
   } else {
-    Check(posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0), "stdin");
+    const char* const input = setup.inputFile ? setup.inputFile->c_str() : "/dev/null";
+    Check(posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0), "stdin");
   }
   SetUpOutput(actions, setup, outPath, brokenPipe);
   Check(posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
