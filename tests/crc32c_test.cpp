@@ -29,7 +29,7 @@ TEST(Crc32c, GivesThePublishedValues) {
 // The instruction and the table agree at every length and alignment.
 TEST(Crc32c, InstructionAndTableAgree) {
   std::mt19937 generator(5);
-  std::string bytes(70000, '\0');
+  std::string bytes(70000 + 8, '\0');
   for (char& byte : bytes) byte = static_cast<char>(generator());
   for (std::size_t size : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 4096u, 65536u, 69999u}) {
     for (std::size_t offset = 0; offset < 8; ++offset) {
