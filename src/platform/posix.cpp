@@ -451,8 +451,15 @@ std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& fil
   return std::nullopt;
 }
 
+// A file that this run created, or that holds nothing, is left alone: a truncation to nothing
+// makes some file systems (ext4) write the whole file out at its close, which the program would
+// then wait for.
 std::optional<SystemError> EmptyOutputFile(OutputFile& file) {
-  if (file.isRegular && ftruncate(static_cast<int>(file.handle), 0) != 0) return PosixError(errno);
+  if (!file.isRegular || !file.existed) return std::nullopt;
+  const int fd = static_cast<int>(file.handle);
+  struct stat status;
+  if (fstat(fd, &status) != 0) return PosixError(errno);
+  if (status.st_size != 0 && ftruncate(fd, 0) != 0) return PosixError(errno);
   return std::nullopt;
 }
 
