@@ -20,11 +20,11 @@ enum class BannerVariant { kPlain, kShort, kLong };
 
 BannerVariant VariantOf(SwitchCode code) {
   switch (code) {
-    case SwitchCode::LongHelp:
-    case SwitchCode::BareDoubleQuestion:
+    case SwitchCode::kLongHelp:
+    case SwitchCode::kBareDoubleQuestion:
       return BannerVariant::kLong;
-    case SwitchCode::NoArguments:
-    case SwitchCode::VersionWord:
+    case SwitchCode::kNoArguments:
+    case SwitchCode::kVersionWord:
       return BannerVariant::kPlain;
     default:
       return BannerVariant::kShort;

@@ -60,7 +60,7 @@ struct FailureMark {
 
 void WriteRange(ComparisonRun& run, const RangeOutput& output) {
   for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
-    run.results[row].writer.writeBytes(output.bytes[row]);
+    run.results[row].writer.WriteBytes(output.bytes[row]);
     run.results[row].count += output.counts[row];
   }
   // The merge of lists in memory counts its progress by the bytes written.

@@ -39,7 +39,7 @@ struct RangeOutput {
   bool writing = false;  // its turn has come: it writes what it holds whenever it is full
 
   template <typename Cursor>
-  void put(std::size_t row, const Cursor& cursor) {
+  void Put(std::size_t row, const Cursor& cursor) {
     const std::string_view line = cursor.current;
     std::string& to = bytes[row];
     to.append(line.data(), line.size());

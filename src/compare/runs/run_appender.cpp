@@ -77,7 +77,7 @@ AppendBuffers::AppendBuffers(std::size_t blockSize, std::size_t packedSize)
       packed(std::make_unique_for_overwrite<char[]>(packedBytes)),
       table(std::make_unique_for_overwrite<PackTable>()) {}
 
-void RunAppender::append(std::string_view line) {
+void RunAppender::Append(std::string_view line) {
   const std::size_t blockBytes = buffers.blockBytes;
   char* const block = buffers.block.get();
   if (blockBytes - used < line.size() + 1) {
@@ -97,7 +97,7 @@ void RunAppender::append(std::string_view line) {
   block[used++] = '\n';
 }
 
-void RunAppender::finish() {
+void RunAppender::Finish() {
   SealFilled(*this);
   WriteWaiting(*this);
 }
@@ -131,9 +131,9 @@ void WriteRun(const LineList& sorted, std::size_t blockBytes, SortedRuns& runs) 
       for (std::size_t i = s * kStretchLines; i < last; ++i) {
         // Sorted lines lie all over the text: asking for those ahead early hides the wait.
         if (i + kLinesAhead < last) __builtin_prefetch(sorted.line(i + kLinesAhead).data());
-        out.append(sorted.line(i));
+        out.Append(sorted.line(i));
       }
-      out.finish();
+      out.Finish();
       appended[s] = std::move(out.done);
     }
   });

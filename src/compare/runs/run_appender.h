@@ -54,9 +54,9 @@ struct RunAppender {
               AppendBuffers& through)
       : file(runFile), fileEnd(end), buffers(through) {}
 
-  void append(std::string_view line);
+  void Append(std::string_view line);
   // Packs and writes everything appended. Raises RunFailure when a write fails.
-  void finish();
+  void Finish();
 };
 
 // Appends the blocks and keys to the run's, their text following the run's so far.
