@@ -9,6 +9,7 @@ namespace {
 
 // Lines are written in stretches of this many, each by one task.
 constexpr std::size_t kStretchLines = std::size_t{1} << 16;
+// From this many threads on runs are packed (PacksRuns).
 constexpr std::size_t kThreadsThatPack = 8;
 // Lines whose text is fetched ahead of their turn.
 constexpr std::size_t kLinesAhead = 16;
