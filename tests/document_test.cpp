@@ -271,10 +271,11 @@ std::string Shown(const std::set<std::string>& names) {
   return shown.empty() ? " (none)" : shown;
 }
 
-const std::regex kReadVariable(R"re(getenv\("([A-Z_]+)"\))re");
+// A variable read by the C library, or through the program's one parser of settings.
+const std::regex kReadVariable(R"re((?:getenv|ReadSetting)\("([A-Z_]+)")re");
 const std::regex kLinemateVariable(R"((LINEMATE_[A-Z][A-Z_]*[A-Z]|TMPDIR))");
 
-// What the program reads, from the sources themselves: every getenv of src/.
+// What the program reads, from the sources themselves: every getenv and setting of src/.
 std::set<std::string> ProgramSettings() {
   std::set<std::string> names;
   for (const std::string& text : SourceFiles("src", {".cpp", ".h"})) {
@@ -390,7 +391,7 @@ TEST(Documents, CommandsHoldOnAFreshClone) {
   std::smatch version;
   const std::string cmake = ReadSource("CMakeLists.txt");
   ASSERT_TRUE(
-      std::regex_search(cmake, version, std::regex(R"(set\(LINEMATE_VERSION ([0-9.]+)\))")));
+      std::regex_search(cmake, version, std::regex(R"(project\(linemate VERSION ([0-9.]+))")));
   const std::set<std::string> packages = {"linemate_" + version[1].str() + "_amd64.deb",
                                           "linemate-" + version[1].str() + "-windows-x64.zip"};
   for (const char* document : {"README.md", "bench/README.md"}) {

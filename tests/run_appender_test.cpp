@@ -153,8 +153,8 @@ TEST(RunCursor, RefusesLinesThatFall) {
   std::atomic<std::uint64_t> fileEnd{0};
   AppendBuffers buffers(kSmallBlock, 4096);
   RunAppender out{run.file, fileEnd, buffers};
-  for (const char* line : {"apple", "apple", "pear", "fig"}) out.append(line);
-  out.finish();
+  for (const char* line : {"apple", "apple", "pear", "fig"}) out.Append(line);
+  out.Finish();
   JoinAppended(run, out.done);
   RunCursor cursor;
   const RunStretch whole{&run, 0, run.size};

@@ -33,9 +33,9 @@ void ExpectCodes(const ScanCase (&cases)[n],
 
 TEST(ScanSwitches, NoArgumentsAndPlainNames) {
   static const ScanCase kCases[] = {
-      {{}, SwitchCode::NoArguments},
-      {{"a.txt"}, SwitchCode::NoSwitch},
-      {{"a.txt", "b.txt"}, SwitchCode::NoSwitch},
+      {{}, SwitchCode::kNoArguments},
+      {{"a.txt"}, SwitchCode::kNoSwitch},
+      {{"a.txt", "b.txt"}, SwitchCode::kNoSwitch},
   };
   ExpectCodes(kCases);
 }
@@ -43,16 +43,16 @@ TEST(ScanSwitches, NoArgumentsAndPlainNames) {
 // One row per test of the scan, in the scan's order, with the variants each test accepts.
 TEST(ScanSwitches, EachTestGivesItsCode) {
   static const ScanCase kCases[] = {
-      {{"/??"}, SwitchCode::LongHelp},           {{"/???"}, SwitchCode::LongHelp},
-      {{"/??x"}, SwitchCode::LongHelp},          {{"-??"}, SwitchCode::LongHelp},
-      {{"-?? more"}, SwitchCode::LongHelp},      {{"+??"}, SwitchCode::LongHelp},
-      {{"/?"}, SwitchCode::ShortHelp},           {{"-?"}, SwitchCode::ShortHelp},
-      {{"+?"}, SwitchCode::ShortHelp},           {{"/help"}, SwitchCode::HelpWord},
-      {{"/HELP"}, SwitchCode::HelpWord},         {{"-Help"}, SwitchCode::HelpWord},
-      {{"+hElP"}, SwitchCode::HelpWord},         {{"??"}, SwitchCode::BareDoubleQuestion},
-      {{"???"}, SwitchCode::BareDoubleQuestion}, {{"??abc"}, SwitchCode::BareDoubleQuestion},
-      {{"?"}, SwitchCode::BareQuestion},         {{"help"}, SwitchCode::BareHelpWord},
-      {{"HELP"}, SwitchCode::BareHelpWord},      {{"HeLp"}, SwitchCode::BareHelpWord},
+      {{"/??"}, SwitchCode::kLongHelp},           {{"/???"}, SwitchCode::kLongHelp},
+      {{"/??x"}, SwitchCode::kLongHelp},          {{"-??"}, SwitchCode::kLongHelp},
+      {{"-?? more"}, SwitchCode::kLongHelp},      {{"+??"}, SwitchCode::kLongHelp},
+      {{"/?"}, SwitchCode::kShortHelp},           {{"-?"}, SwitchCode::kShortHelp},
+      {{"+?"}, SwitchCode::kShortHelp},           {{"/help"}, SwitchCode::kHelpWord},
+      {{"/HELP"}, SwitchCode::kHelpWord},         {{"-Help"}, SwitchCode::kHelpWord},
+      {{"+hElP"}, SwitchCode::kHelpWord},         {{"??"}, SwitchCode::kBareDoubleQuestion},
+      {{"???"}, SwitchCode::kBareDoubleQuestion}, {{"??abc"}, SwitchCode::kBareDoubleQuestion},
+      {{"?"}, SwitchCode::kBareQuestion},         {{"help"}, SwitchCode::kBareHelpWord},
+      {{"HELP"}, SwitchCode::kBareHelpWord},      {{"HeLp"}, SwitchCode::kBareHelpWord},
   };
   ExpectCodes(kCases);
 }
@@ -60,15 +60,15 @@ TEST(ScanSwitches, EachTestGivesItsCode) {
 // Whole-argument tests take the argument exactly: nothing is trimmed, signs are not lower-cased.
 TEST(ScanSwitches, NearMissesAreNoSwitches) {
   static const ScanCase kCases[] = {
-      {{"/?x"}, SwitchCode::NoSwitch},    {{"-h"}, SwitchCode::NoSwitch},
-      {{"/h"}, SwitchCode::NoSwitch},     {{"--help"}, SwitchCode::NoSwitch},
-      {{"/help2"}, SwitchCode::NoSwitch}, {{"help.txt"}, SwitchCode::NoSwitch},
-      {{"?x"}, SwitchCode::NoSwitch},     {{"x?"}, SwitchCode::NoSwitch},
-      {{" /?"}, SwitchCode::NoSwitch},    {{"/? "}, SwitchCode::NoSwitch},
-      {{"help "}, SwitchCode::NoSwitch},  {{"\\?"}, SwitchCode::NoSwitch},
-      {{"*?"}, SwitchCode::NoSwitch},     {{"/ ??"}, SwitchCode::NoSwitch},
-      {{"/hel"}, SwitchCode::NoSwitch},   {{"helpp"}, SwitchCode::NoSwitch},
-      {{"/"}, SwitchCode::NoSwitch},      {{"-"}, SwitchCode::NoSwitch},
+      {{"/?x"}, SwitchCode::kNoSwitch},    {{"-h"}, SwitchCode::kNoSwitch},
+      {{"/h"}, SwitchCode::kNoSwitch},     {{"--help"}, SwitchCode::kNoSwitch},
+      {{"/help2"}, SwitchCode::kNoSwitch}, {{"help.txt"}, SwitchCode::kNoSwitch},
+      {{"?x"}, SwitchCode::kNoSwitch},     {{"x?"}, SwitchCode::kNoSwitch},
+      {{" /?"}, SwitchCode::kNoSwitch},    {{"/? "}, SwitchCode::kNoSwitch},
+      {{"help "}, SwitchCode::kNoSwitch},  {{"\\?"}, SwitchCode::kNoSwitch},
+      {{"*?"}, SwitchCode::kNoSwitch},     {{"/ ??"}, SwitchCode::kNoSwitch},
+      {{"/hel"}, SwitchCode::kNoSwitch},   {{"helpp"}, SwitchCode::kNoSwitch},
+      {{"/"}, SwitchCode::kNoSwitch},      {{"-"}, SwitchCode::kNoSwitch},
   };
   ExpectCodes(kCases);
 }
@@ -76,15 +76,15 @@ TEST(ScanSwitches, NearMissesAreNoSwitches) {
 // The first argument that passes any test decides, however late its test comes in the order.
 TEST(ScanSwitches, PositionDecidesBeforeTestOrder) {
   static const ScanCase kCases[] = {
-      {{"a.txt", "/?"}, SwitchCode::ShortHelp},
-      {{"a.txt", "b.txt", "/??"}, SwitchCode::LongHelp},
-      {{"/?", "/??"}, SwitchCode::ShortHelp},
-      {{"/??", "/?"}, SwitchCode::LongHelp},
-      {{"help", "b.txt"}, SwitchCode::BareHelpWord},
-      {{"a.txt", "help", "/??"}, SwitchCode::BareHelpWord},
-      {{"?", "-??"}, SwitchCode::BareQuestion},
-      {{"??", "/help"}, SwitchCode::BareDoubleQuestion},
-      {{"/?x", "-h", "HELP"}, SwitchCode::BareHelpWord},
+      {{"a.txt", "/?"}, SwitchCode::kShortHelp},
+      {{"a.txt", "b.txt", "/??"}, SwitchCode::kLongHelp},
+      {{"/?", "/??"}, SwitchCode::kShortHelp},
+      {{"/??", "/?"}, SwitchCode::kLongHelp},
+      {{"help", "b.txt"}, SwitchCode::kBareHelpWord},
+      {{"a.txt", "help", "/??"}, SwitchCode::kBareHelpWord},
+      {{"?", "-??"}, SwitchCode::kBareQuestion},
+      {{"??", "/help"}, SwitchCode::kBareDoubleQuestion},
+      {{"/?x", "-h", "HELP"}, SwitchCode::kBareHelpWord},
   };
   ExpectCodes(kCases);
 }
@@ -93,27 +93,27 @@ TEST(ScanSwitches, PositionDecidesBeforeTestOrder) {
 // as any switch does; the program's own switches keep their codes beside them.
 TEST(ScanSwitches, CustomaryWordsGiveTheirCodes) {
   static const ScanCase kCases[] = {
-      {{"--help"}, SwitchCode::LongHelp},
-      {{"-h"}, SwitchCode::LongHelp},
-      {{"--version"}, SwitchCode::VersionWord},
-      {{"-V"}, SwitchCode::VersionWord},
-      {{"a.txt", "b.txt", "--version"}, SwitchCode::VersionWord},
-      {{"missing.txt", "-h"}, SwitchCode::LongHelp},
-      {{"-V", "/?"}, SwitchCode::VersionWord},
-      {{"/?", "-V"}, SwitchCode::ShortHelp},
-      {{"help", "--help"}, SwitchCode::BareHelpWord},
-      {{"./--help", "b.txt"}, SwitchCode::NoSwitch},
-      {{"--HELP"}, SwitchCode::NoSwitch},
-      {{"-H"}, SwitchCode::NoSwitch},
-      {{"-v"}, SwitchCode::NoSwitch},
-      {{"--version "}, SwitchCode::NoSwitch},
-      {{"--help=all"}, SwitchCode::NoSwitch},
-      {{"--vers"}, SwitchCode::NoSwitch},
-      {{"-hV"}, SwitchCode::NoSwitch},
-      {{"--"}, SwitchCode::NoSwitch},
-      {{"/??"}, SwitchCode::LongHelp},
-      {{"help"}, SwitchCode::BareHelpWord},
-      {{}, SwitchCode::NoArguments},
+      {{"--help"}, SwitchCode::kLongHelp},
+      {{"-h"}, SwitchCode::kLongHelp},
+      {{"--version"}, SwitchCode::kVersionWord},
+      {{"-V"}, SwitchCode::kVersionWord},
+      {{"a.txt", "b.txt", "--version"}, SwitchCode::kVersionWord},
+      {{"missing.txt", "-h"}, SwitchCode::kLongHelp},
+      {{"-V", "/?"}, SwitchCode::kVersionWord},
+      {{"/?", "-V"}, SwitchCode::kShortHelp},
+      {{"help", "--help"}, SwitchCode::kBareHelpWord},
+      {{"./--help", "b.txt"}, SwitchCode::kNoSwitch},
+      {{"--HELP"}, SwitchCode::kNoSwitch},
+      {{"-H"}, SwitchCode::kNoSwitch},
+      {{"-v"}, SwitchCode::kNoSwitch},
+      {{"--version "}, SwitchCode::kNoSwitch},
+      {{"--help=all"}, SwitchCode::kNoSwitch},
+      {{"--vers"}, SwitchCode::kNoSwitch},
+      {{"-hV"}, SwitchCode::kNoSwitch},
+      {{"--"}, SwitchCode::kNoSwitch},
+      {{"/??"}, SwitchCode::kLongHelp},
+      {{"help"}, SwitchCode::kBareHelpWord},
+      {{}, SwitchCode::kNoArguments},
   };
   ExpectCodes(kCases, kGnuWords);
 }

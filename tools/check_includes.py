@@ -38,7 +38,7 @@ def main():
         graph[name] = INCLUDE.findall(path.read_text(encoding="utf-8"))
         for included in graph[name]:
             to = included.rsplit("/", 1)[0]
-            if not (src / included).is_file():
+            if not (src / included).is_file() and not (src / (included + ".in")).is_file():
                 faults.append(f"{name}: includes {included}, which is missing")
             elif to != folder and LEVEL.get(to, -1) <= LEVEL[folder]:
                 faults.append(f"{name}: includes {included}, against the order")

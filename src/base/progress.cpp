@@ -2,12 +2,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <thread>
 
 #include "base/progress_line.h"
+#include "base/settings.h"
 #include "platform/platform.h"
 
 // Every figure is an atomic, since AddProgress comes from any thread. Of the threads that find a
@@ -18,7 +18,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::int64_t kDefaultDelayMilliseconds = 1000;
+constexpr std::uint64_t kDefaultDelayMilliseconds = 1000;
+constexpr std::uint64_t kLongestDelayMilliseconds = 999'999'999;
 constexpr std::int64_t kRedrawNanoseconds = 100'000'000;  // ten draws a second at most
 
 enum TerminalState : int { kNotChecked, kNoTerminal, kOnTerminal };
@@ -40,15 +41,9 @@ std::int64_t Now() {
 
 // LINEMATE_PROGRESS_DELAY_MS: how long a run goes before the line may first appear.
 std::int64_t FirstDelayNanoseconds() {
-  std::int64_t milliseconds = kDefaultDelayMilliseconds;
-  if (const char* text = std::getenv("LINEMATE_PROGRESS_DELAY_MS")) {
-    std::int64_t parsed = 0;
-    std::size_t digits = 0;
-    for (; text[digits] >= '0' && text[digits] <= '9' && digits < 9; ++digits)
-      parsed = parsed * 10 + (text[digits] - '0');
-    if (digits > 0 && text[digits] == '\0') milliseconds = parsed;
-  }
-  return milliseconds * 1'000'000;
+  const auto milliseconds =
+      ReadSetting("LINEMATE_PROGRESS_DELAY_MS", {0, kLongestDelayMilliseconds});
+  return static_cast<std::int64_t>(milliseconds.value_or(kDefaultDelayMilliseconds)) * 1'000'000;
 }
 
 void WriteToTerminal(const char* bytes, std::size_t size) {

@@ -1,13 +1,13 @@
 #include "base/worker_pool.h"
 
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "base/settings.h"
 #include "platform/platform.h"
 
 namespace {
@@ -82,18 +82,12 @@ void FinishTasks(std::unique_lock<std::mutex>& held, TaskGroup& group) {
   }
 }
 
-std::size_t ParsedCount(const char* text) {
-  if (text == nullptr || *text == '\0') return 0;
-  char* end = nullptr;
-  const unsigned long long value = std::strtoull(text, &end, 10);
-  if (*end != '\0' || value == 0) return 0;
-  return value > kMostThreads ? kMostThreads : static_cast<std::size_t>(value);
-}
-
 }  // namespace
 
 std::size_t ChooseThreadCount() {
-  if (const std::size_t chosen = ParsedCount(std::getenv("LINEMATE_THREADS"))) return chosen;
+  if (const auto chosen = ReadSetting("LINEMATE_THREADS", {1, kMostThreads})) {
+    return static_cast<std::size_t>(*chosen);
+  }
   const std::size_t available = platform::AvailableProcessors();
   return available < 1 ? 1 : (available > kMostThreads ? kMostThreads : available);
 }

@@ -24,8 +24,8 @@ struct TaskGroup {
   std::exception_ptr failure;  // the first one, set under the pool's lock
 };
 
-// The threads a run uses: LINEMATE_THREADS where it names a number from 1 on, else the
-// processors this process may run on.
+// The threads a run uses: LINEMATE_THREADS where it is set to a number from 1 to 256
+// (base/settings.h), else the processors this process may run on, 256 at most.
 std::size_t ChooseThreadCount();
 
 // Starts threadCount - 1 workers beside the calling thread, and stops them again when it ends.

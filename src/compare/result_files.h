@@ -1,6 +1,6 @@
 // The five result files of a comparison, in the order in which they are created and closed: the
-// one list that the merge, the argument tests and the summary go through. A further result file
-// is a further row here, and its decision in the merge.
+// one list that the merge, the check of the file arguments and the summary go through. A further
+// result file is a further row here, and its decision in the merge.
 #pragma once
 
 #include <array>

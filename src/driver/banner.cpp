@@ -6,12 +6,12 @@
 #include "base/console.h"
 #include "base/file_names.h"
 #include "base/texts.h"
+#include "driver/version.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr std::string_view kProgramName = "linemate";
-constexpr std::string_view kVersionText = "1.0";
 constexpr std::string_view kVersionLine = "\"linemate.exe\" for command-prompt of WindowsXP";
 constexpr std::string_view kOwnershipLine =
     "Copyright (c) 2026 the linemate developers. MIT License.";
@@ -20,11 +20,11 @@ enum class BannerVariant { kPlain, kShort, kLong };
 
 BannerVariant VariantOf(SwitchCode code) {
   switch (code) {
-    case SwitchCode::LongHelp:
-    case SwitchCode::BareDoubleQuestion:
+    case SwitchCode::kLongHelp:
+    case SwitchCode::kBareDoubleQuestion:
       return BannerVariant::kLong;
-    case SwitchCode::NoArguments:
-    case SwitchCode::VersionWord:
+    case SwitchCode::kNoArguments:
+    case SwitchCode::kVersionWord:
       return BannerVariant::kPlain;
     default:
       return BannerVariant::kShort;

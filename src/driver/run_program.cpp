@@ -12,9 +12,9 @@
 #include "base/worker_pool.h"
 #include "compare/load/load_sorted_lines.h"
 #include "compare/merge/merge_sides.h"
-#include "driver/argument_tests.h"
 #include "driver/banner.h"
 #include "driver/failure_report.h"
+#include "driver/file_arguments.h"
 #include "driver/switch_scanner.h"
 #include "platform/platform.h"
 #include "report/write_summary.h"
@@ -26,7 +26,7 @@ std::string_view ArgumentAt(const std::vector<std::string>& arguments, std::size
 }
 
 bool IsCompareMode(SwitchCode code, std::size_t argumentCount) {
-  return code == SwitchCode::NoSwitch || (code == SwitchCode::BareHelpWord && argumentCount >= 2);
+  return code == SwitchCode::kNoSwitch || (code == SwitchCode::kBareHelpWord && argumentCount >= 2);
 }
 
 // The sorts' scratch is gone before the merge, which does not need it.
@@ -37,7 +37,7 @@ void LoadInputs(ComparisonRun& run, std::string_view firstArgument,
 }
 
 int Compare(ComparisonRun& run, std::string_view firstArgument, std::string_view secondArgument) {
-  if (const auto message = FailedArgumentTest(firstArgument, secondArgument)) {
+  if (const auto message = FileArgumentFault(firstArgument, secondArgument)) {
     PrintFixed(*message);
     PrintFixed(kLineEnd);
     return kExitBadArguments;

@@ -15,18 +15,18 @@ struct SwitchTest {
 };
 
 constexpr SwitchTest kSwitchTests[] = {
-    {Match::kPrefix, "/??", SwitchCode::LongHelp},
-    {Match::kPrefix, "-??", SwitchCode::LongHelp},
-    {Match::kPrefix, "+??", SwitchCode::LongHelp},
-    {Match::kWhole, "/?", SwitchCode::ShortHelp},
-    {Match::kWhole, "-?", SwitchCode::ShortHelp},
-    {Match::kWhole, "+?", SwitchCode::ShortHelp},
-    {Match::kWholeLowerCased, "/help", SwitchCode::HelpWord},
-    {Match::kWholeLowerCased, "-help", SwitchCode::HelpWord},
-    {Match::kWholeLowerCased, "+help", SwitchCode::HelpWord},
-    {Match::kPrefix, "??", SwitchCode::BareDoubleQuestion},
-    {Match::kWhole, "?", SwitchCode::BareQuestion},
-    {Match::kWholeLowerCased, "help", SwitchCode::BareHelpWord},
+    {Match::kPrefix, "/??", SwitchCode::kLongHelp},
+    {Match::kPrefix, "-??", SwitchCode::kLongHelp},
+    {Match::kPrefix, "+??", SwitchCode::kLongHelp},
+    {Match::kWhole, "/?", SwitchCode::kShortHelp},
+    {Match::kWhole, "-?", SwitchCode::kShortHelp},
+    {Match::kWhole, "+?", SwitchCode::kShortHelp},
+    {Match::kWholeLowerCased, "/help", SwitchCode::kHelpWord},
+    {Match::kWholeLowerCased, "-help", SwitchCode::kHelpWord},
+    {Match::kWholeLowerCased, "+help", SwitchCode::kHelpWord},
+    {Match::kPrefix, "??", SwitchCode::kBareDoubleQuestion},
+    {Match::kWhole, "?", SwitchCode::kBareQuestion},
+    {Match::kWholeLowerCased, "help", SwitchCode::kBareHelpWord},
 };
 
 bool Passes(const SwitchTest& test, std::string_view argument, const std::string& lowered) {
@@ -44,11 +44,11 @@ bool Passes(const SwitchTest& test, std::string_view argument, const std::string
 SwitchCode CodeOf(platform::SwitchRequest request) {
   switch (request) {
     case platform::SwitchRequest::kLongHelp:
-      return SwitchCode::LongHelp;
+      return SwitchCode::kLongHelp;
     case platform::SwitchRequest::kVersion:
-      return SwitchCode::VersionWord;
+      return SwitchCode::kVersionWord;
   }
-  return SwitchCode::NoSwitch;
+  return SwitchCode::kNoSwitch;
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ SwitchCode ScanSwitches(const std::vector<std::string>& arguments) {
 
 SwitchCode ScanSwitches(const std::vector<std::string>& arguments,
                         std::span<const platform::CustomarySwitch> customary) {
-  if (arguments.empty()) return SwitchCode::NoArguments;
+  if (arguments.empty()) return SwitchCode::kNoArguments;
   for (const std::string& argument : arguments) {
     const std::string lowered = platform::LowerCaseText(argument);
     for (const SwitchTest& test : kSwitchTests) {
@@ -69,5 +69,5 @@ SwitchCode ScanSwitches(const std::vector<std::string>& arguments,
       if (argument == word.word) return CodeOf(word.request);
     }
   }
-  return SwitchCode::NoSwitch;
+  return SwitchCode::kNoSwitch;
 }

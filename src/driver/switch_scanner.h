@@ -8,15 +8,15 @@
 #include "platform/platform.h"
 
 enum class SwitchCode {
-  NoSwitch = 0,
-  HelpWord = 1,
-  ShortHelp = 2,
-  LongHelp = 3,
-  BareHelpWord = 6,
-  BareQuestion = 7,
-  BareDoubleQuestion = 8,
-  NoArguments = 9,
-  VersionWord = 10,  // a customary word that asks for the version alone
+  kNoSwitch,
+  kHelpWord,
+  kShortHelp,
+  kLongHelp,
+  kBareHelpWord,
+  kBareQuestion,
+  kBareDoubleQuestion,
+  kNoArguments,
+  kVersionWord,  // a customary word that asks for the version alone
 };
 
 // The first argument that passes any switch test decides; the tests run in a fixed order, the

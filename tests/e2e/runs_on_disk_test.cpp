@@ -20,11 +20,6 @@
 
 #ifndef _WIN32
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 #endif
 
 namespace {
@@ -178,41 +173,26 @@ TEST_F(RunsOnDisk, InterruptedRunLeavesNoTemporaryFile) {
     Write("b.txt", NumberedLines(300));
     Write("a.samevalue.txt", "earlier\r\n");
     MakeFolder("tmp");
-    const std::string program = ProgramPath();
-    const std::string memory = std::string("LINEMATE_MEMORY=") + kTinyMemory;
-    const std::string temporary = "TMPDIR=" + PathOf("tmp");
-    std::vector<char*> envp;
-    for (char** variable = environ; *variable != nullptr; ++variable) envp.push_back(*variable);
-    envp.push_back(const_cast<char*>(memory.c_str()));
-    envp.push_back(const_cast<char*>(temporary.c_str()));
-    envp.push_back(nullptr);
-    const std::string first = PathOf("a.txt");
-    const std::string second = PathOf("b.txt");
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(first.c_str()),
-                    const_cast<char*>(second.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    // Once a temporary file is open, the runs are being written.
-    const std::string fds = "/proc/" + std::to_string(child) + "/fd";
+    ChildSetup setup;
+    setup.extra = TemporaryFolderAt(PathOf("tmp"));
     bool writingRuns = false;
-    for (int wait = 0; wait < 2000 && !writingRuns; ++wait) {
-      std::error_code error;
-      for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
-        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (target.starts_with(PathOf("tmp"))) writingRuns = true;
+    setup.whileRunning = [this, signal, &writingRuns](int child) {
+      // Once a temporary file is open, the runs are being written.
+      const std::string fds = "/proc/" + std::to_string(child) + "/fd";
+      for (int wait = 0; wait < 2000 && !writingRuns; ++wait) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+          const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+          if (target.starts_with(PathOf("tmp"))) writingRuns = true;
+        }
+        if (!writingRuns) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      if (!writingRuns) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    kill(child, signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+      kill(child, signal);
+    };
+    const ProgramRun run = RunProgramWith(folder, {"a.txt", "b.txt"}, setup);
     ASSERT_TRUE(writingRuns) << "the run never opened a temporary file";
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the signal, with " << status;
-    EXPECT_EQ(WTERMSIG(status), signal);
+    // The support's spawn shows a signal as 128 + its number, as a shell does.
+    ASSERT_EQ(run.exitCode, 128 + signal) << "the run did not end by the signal";
     EXPECT_TRUE(std::filesystem::is_empty(PathOf("tmp"))) << "a temporary file was left";
     EXPECT_EQ(ReadFileBytes(PathOf("a.samevalue.txt")), "earlier\r\n");
     EXPECT_FALSE(std::filesystem::exists(PathOf("a.difference.txt")));

@@ -1,5 +1,5 @@
 // The merge's decisions: walking two cursors over the same range of values of both sorted inputs,
-// which result file each line goes to. out.put(row, cursor) takes the cursor's current line for
+// which result file each line goes to. out.Put(row, cursor) takes the cursor's current line for
 // the result file of that row of kResultFiles, in the file's order. A cursor walks a list in
 // memory (LineCursor) or the sorted runs of an input on disk (RunCursor); each kind has its
 // NextDistinctLine and CompareCurrentLines.
@@ -11,8 +11,8 @@
 
 template <typename Cursor, typename Out>
 void ClassifyLines(Cursor& first, Cursor& second, Out& out) {
-  const auto firstRepeat = [&out](const Cursor& cursor) { out.put(kFirstDuplicates, cursor); };
-  const auto secondRepeat = [&out](const Cursor& cursor) { out.put(kSecondDuplicates, cursor); };
+  const auto firstRepeat = [&out](const Cursor& cursor) { out.Put(kFirstDuplicates, cursor); };
+  const auto secondRepeat = [&out](const Cursor& cursor) { out.Put(kSecondDuplicates, cursor); };
   NextDistinctLine(first, firstRepeat);
   NextDistinctLine(second, secondRepeat);
   while (!first.exhausted || !second.exhausted) {
@@ -20,14 +20,14 @@ void ClassifyLines(Cursor& first, Cursor& second, Out& out) {
                       : second.exhausted ? -1
                                          : CompareCurrentLines(first, second);
     if (order == 0) {
-      out.put(kSameValues, first);
+      out.Put(kSameValues, first);
       NextDistinctLine(first, firstRepeat);
       NextDistinctLine(second, secondRepeat);
     } else if (order < 0) {
-      out.put(kFirstDifferences, first);
+      out.Put(kFirstDifferences, first);
       NextDistinctLine(first, firstRepeat);
     } else {
-      out.put(kSecondDifferences, second);
+      out.Put(kSecondDifferences, second);
       NextDistinctLine(second, secondRepeat);
     }
   }

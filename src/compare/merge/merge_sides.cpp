@@ -25,7 +25,7 @@ struct WritersOut {
 
   std::uint64_t unreportedBytes = 0;
 
-  void put(std::size_t row, const LineCursor& cursor) {
+  void Put(std::size_t row, const LineCursor& cursor) {
     WriteEntryLine(run.results[row].writer, CurrentEntry(cursor), cursor.current);
     ++run.results[row].count;
     unreportedBytes += cursor.current.size() + kLineEnd.size();
@@ -34,8 +34,8 @@ struct WritersOut {
       unreportedBytes = 0;
     }
   }
-  void put(std::size_t row, const RunCursor& cursor) {
-    run.results[row].writer.writeLine(cursor.current);
+  void Put(std::size_t row, const RunCursor& cursor) {
+    run.results[row].writer.WriteLine(cursor.current);
     ++run.results[row].count;
   }
 };
@@ -46,14 +46,14 @@ void OpenResultFiles(ComparisonRun& run, std::string_view firstArgument,
   std::array<std::string, kResultFiles.size()> names;
   for (std::size_t i = 0; i < kResultFiles.size(); ++i) {
     names[i] = ResultFileName(kResultFiles[i], firstArgument, secondArgument);
-    run.results[i].writer.prepare();
+    run.results[i].writer.Prepare();
   }
   // Nothing is emptied before all five are held: a run that cannot have one of them, because
   // another run still writes it, say, leaves every result file as it was.
-  for (std::size_t i = 0; i < kResultFiles.size(); ++i) run.results[i].writer.open(names[i]);
+  for (std::size_t i = 0; i < kResultFiles.size(); ++i) run.results[i].writer.Open(names[i]);
   const platform::FileIdentity inputs[] = {run.first.source, run.second.source};
-  for (ResultOutput& result : run.results) result.writer.refuseInput(inputs);
-  for (ResultOutput& result : run.results) result.writer.empty();
+  for (ResultOutput& result : run.results) result.writer.RefuseInput(inputs);
+  for (ResultOutput& result : run.results) result.writer.Empty();
 }
 
 // Both inputs' runs merged into one rising sequence each, and the two classified in one walk.
@@ -118,7 +118,7 @@ void MergeSides(ComparisonRun& run, std::string_view firstArgument,
   } else {
     MergeLists(run, firstArgument, secondArgument);
   }
-  for (ResultOutput& result : run.results) result.writer.close();
+  for (ResultOutput& result : run.results) result.writer.Close();
 }
 
 void AbandonWriters(ComparisonRun& run) {

@@ -47,7 +47,7 @@ void WriteAndEmpty(ComparisonRun& run, RangeOutput& output) {
     HeldRow& held = output.rows[row];
     for (std::size_t c = 0; c < held.chunks.size(); ++c) {
       const std::size_t size = c + 1 == held.chunks.size() ? held.lastUsed : kChunkBytes;
-      run.results[row].writer.writeBytes(std::string_view(ChunkOf(output, held.chunks[c]), size));
+      run.results[row].writer.WriteBytes(std::string_view(ChunkOf(output, held.chunks[c]), size));
     }
     run.results[row].count += output.counts[row];
   }
@@ -165,7 +165,7 @@ void HoldLine(RangeOutput& output, std::size_t row, std::string_view line) {
           // Its turn has come: what no chunk can hold goes straight to the file.
           if (!TakeChunk(output.schedule->chunks, chunk)) {
             LineWriter& writer = output.schedule->run->results[row].writer;
-            for (; p < 2; ++p) writer.writeBytes(parts[p]);
+            for (; p < 2; ++p) writer.WriteBytes(parts[p]);
             return;
           }
         }

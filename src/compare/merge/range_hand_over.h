@@ -58,7 +58,7 @@ struct RangeOutput {
   bool writing = false;   // its turn has come
 
   template <typename Cursor>
-  void put(std::size_t row, const Cursor& cursor) {
+  void Put(std::size_t row, const Cursor& cursor) {
     const std::string_view line = cursor.current;
     ++counts[row];
     HeldRow& to = rows[row];

@@ -26,8 +26,8 @@ void CombineLast(SortedRuns& runs, std::size_t count, std::size_t bufferBytes) {
     std::atomic<std::uint64_t> fileEnd{0};
     AppendBuffers buffers(combined.blockBytes, bufferBytes);
     RunAppender out{combined.file, fileEnd, buffers};
-    for (AdvanceLine(cursor); !cursor.exhausted; AdvanceLine(cursor)) out.append(cursor.current);
-    out.finish();
+    for (AdvanceLine(cursor); !cursor.exhausted; AdvanceLine(cursor)) out.Append(cursor.current);
+    out.Finish();
     JoinAppended(combined, out.done);
     combined.stored = fileEnd.load();
   }

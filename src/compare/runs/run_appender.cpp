@@ -10,6 +10,7 @@ namespace {
 
 // Lines are written in stretches of this many, each by one task.
 constexpr std::size_t kStretchLines = std::size_t{1} << 16;
+// From this many threads on runs are packed (PacksRuns).
 constexpr std::size_t kThreadsThatPack = 8;
 // Lines whose text is fetched ahead of their turn.
 constexpr std::size_t kLinesAhead = 16;
@@ -78,7 +79,7 @@ AppendBuffers::AppendBuffers(std::size_t blockSize, std::size_t packedSize)
       packed(std::make_unique_for_overwrite<char[]>(packedBytes)),
       table(std::make_unique_for_overwrite<PackTable>()) {}
 
-void RunAppender::append(std::string_view line) {
+void RunAppender::Append(std::string_view line) {
   const std::size_t blockBytes = buffers.blockBytes;
   char* const block = buffers.block.get();
   if (blockBytes - used < line.size() + 1) {
@@ -98,7 +99,7 @@ void RunAppender::append(std::string_view line) {
   block[used++] = '\n';
 }
 
-void RunAppender::finish() {
+void RunAppender::Finish() {
   SealFilled(*this);
   WriteWaiting(*this);
 }
@@ -132,9 +133,9 @@ void WriteRun(const LineList& sorted, std::size_t blockBytes, SortedRuns& runs) 
       for (std::size_t i = s * kStretchLines; i < last; ++i) {
         // Sorted lines lie all over the text: asking for those ahead early hides the wait.
         if (i + kLinesAhead < last) __builtin_prefetch(sorted.line(i + kLinesAhead).data());
-        out.append(sorted.line(i));
+        out.Append(sorted.line(i));
       }
-      out.finish();
+      out.Finish();
       appended[s] = std::move(out.done);
     }
   });

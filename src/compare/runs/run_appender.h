@@ -15,10 +15,10 @@
 #include "compare/runs/block_codec.h"
 #include "compare/runs/run_file.h"
 
-// Whether runs are written packed. Packing takes about 5 ns a byte of one core and saves about
-// half the bytes a run writes and reads back: with 8 threads or more the disk is what a run waits
-// for, and packing makes it faster; with fewer the cores are, and it makes it slower (measured on
-// 2 x 6 GB of log lines with 2 GiB: 45 s packed against 56 s at 8 threads, 78 s against 54 s at 4).
+// Whether runs are written packed: with 8 threads or more. Packing costs cores and saves about
+// half the bytes a run writes and reads back: with many threads the disk is what a run waits for,
+// and packing makes it faster; with few the cores are, and it makes it slower (the timings are in
+// bench/RESULTS.md, under the inputs larger than the memory).
 bool PacksRuns();
 
 // What one appender writes through; kept by a thread for all the stretches it writes.
@@ -54,9 +54,9 @@ struct RunAppender {
               AppendBuffers& through)
       : file(runFile), fileEnd(end), buffers(through) {}
 
-  void append(std::string_view line);
+  void Append(std::string_view line);
   // Packs and writes everything appended. Raises RunFailure when a write fails.
-  void finish();
+  void Finish();
 };
 
 // Appends the blocks and keys to the run's, their text following the run's so far.

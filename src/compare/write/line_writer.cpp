@@ -28,19 +28,19 @@ void Append(LineWriter& writer, std::string_view bytes) {
 
 }  // namespace
 
-void LineWriter::prepare() {
+void LineWriter::Prepare() {
   buffer = std::make_unique_for_overwrite<char[]>(kWriterBufferSize);
   used = 0;
 }
 
-void LineWriter::open(std::string_view name) {
+void LineWriter::Open(std::string_view name) {
   if (auto error = platform::OpenOutputFile(name, file)) {
     throw TextFileFailure(FailurePoint::kCreateResult, *error);
   }
   isOpen = true;
 }
 
-void LineWriter::refuseInput(std::span<const platform::FileIdentity> inputs) const {
+void LineWriter::RefuseInput(std::span<const platform::FileIdentity> inputs) const {
   // A new file cannot be an input, even where it got the number of an input removed meanwhile.
   if (!file.existed) return;
   for (const platform::FileIdentity& input : inputs) {
@@ -51,13 +51,13 @@ void LineWriter::refuseInput(std::span<const platform::FileIdentity> inputs) con
   }
 }
 
-void LineWriter::empty() {
+void LineWriter::Empty() {
   if (auto error = platform::EmptyOutputFile(file)) {
     throw TextFileFailure(FailurePoint::kCreateResult, *error);
   }
 }
 
-void LineWriter::writeLine(std::string_view line) {
+void LineWriter::WriteLine(std::string_view line) {
   if (line.size() + kLineEnd.size() < kWriterBufferSize - used) {
     // The usual case, a line that fits with room to spare, in one copy.
     char* const at = buffer.get() + used;
@@ -70,7 +70,7 @@ void LineWriter::writeLine(std::string_view line) {
   Append(*this, kLineEnd);
 }
 
-void LineWriter::writeBytes(std::string_view bytes) {
+void LineWriter::WriteBytes(std::string_view bytes) {
   // What fills the buffer goes through it; whole buffers' worth behind that go to the system
   // straight from where they are, in pieces no smaller than the buffer's.
   const std::size_t room = kWriterBufferSize - used;
@@ -88,7 +88,7 @@ void LineWriter::writeBytes(std::string_view bytes) {
   Append(*this, bytes);
 }
 
-void LineWriter::close() {
+void LineWriter::Close() {
   WriteBuffered(*this);
   isOpen = false;
   if (auto error = platform::CloseOutputFile(file)) {

@@ -24,24 +24,24 @@ struct LineWriter {
   bool isOpen = false;
 
   // Allocates the buffer, so that nothing needs memory once the result files are touched.
-  void prepare();
+  void Prepare();
   // Opens the file, creating it where it is missing, and holds it against other writers; an
-  // existing file keeps its content until empty().
-  void open(std::string_view name);
+  // existing file keeps its content until Empty().
+  void Open(std::string_view name);
   // Refuses, as access denied, a file that is one of the inputs, and leaves it as it is.
-  void refuseInput(std::span<const platform::FileIdentity> inputs) const;
-  void empty();
-  void writeLine(std::string_view line);
+  void RefuseInput(std::span<const platform::FileIdentity> inputs) const;
+  void Empty();
+  void WriteLine(std::string_view line);
   // Bytes of whole lines, with their line ends, in the order they come.
-  void writeBytes(std::string_view bytes);
-  void close();
+  void WriteBytes(std::string_view bytes);
+  void Close();
 };
 
 // On the failure path: hands over whatever an open writer still buffers and closes it, ignoring
 // any error, so that the file keeps everything written to it before the failure.
 void AbandonWriter(LineWriter& writer);
 
-// writeLine for a line of a list, whose entry is given. A line that stands in its entry goes into
+// WriteLine for a line of a list, whose entry is given. A line that stands in its entry goes into
 // the buffer as the entry's 16 bytes, whose tail the line end then overwrites: one fixed copy in
 // place of a call for a few bytes.
 inline void WriteEntryLine(LineWriter& writer, const LineEntry& entry, std::string_view line) {
@@ -52,5 +52,5 @@ inline void WriteEntryLine(LineWriter& writer, const LineEntry& entry, std::stri
     writer.used += line.size() + kLineEnd.size();
     return;
   }
-  writer.writeLine(line);
+  writer.WriteLine(line);
 }

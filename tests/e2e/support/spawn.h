@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ struct ChildSetup {
   std::optional<std::string> pipedInput;  // standard input as a pipe with these bytes, POSIX only
   std::optional<std::string> inputFile;   // standard input read from this file, POSIX only
   Environment extra;
+  // POSIX only: called with the child's process id once it has started and before it is waited
+  // for, to signal it while it runs, say.
+  std::function<void(int processId)> whileRunning;
 };
 
 // RunProgram with the child's standard output and limits as the setup says.

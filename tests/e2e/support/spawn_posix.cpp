@@ -169,6 +169,7 @@ ProgramRun Spawn(const std::string& program, const std::string& invokedAs,
   if (brokenPipe >= 0) close(brokenPipe);
   if (setup.pipedInput) close(inputPipe[0]);
   Check(spawned, "posix_spawn");
+  if (setup.whileRunning) setup.whileRunning(child);
 
   int status = 0;
   rusage usage{};

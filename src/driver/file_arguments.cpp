@@ -1,4 +1,4 @@
-#include "driver/argument_tests.h"
+#include "driver/file_arguments.h"
 
 #include <string>
 
@@ -38,8 +38,8 @@ bool NameSameFile(std::string_view a, std::string_view b) {
   return !fullA.empty() && fullA == fullB;
 }
 
-std::optional<std::string_view> FailedArgumentTest(std::string_view firstArgument,
-                                                   std::string_view secondArgument) {
+std::optional<std::string_view> FileArgumentFault(std::string_view firstArgument,
+                                                  std::string_view secondArgument) {
   if (!NamesExistingFile(firstArgument)) return kFirstArgumentMissingText;
   if (!NamesExistingFile(secondArgument)) return kSecondArgumentMissingText;
   if (NameSameFile(firstArgument, secondArgument)) return kSameFileText;
