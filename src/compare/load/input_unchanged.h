@@ -8,18 +8,9 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
+#include "compare/load/read_input.h"
 #include "platform/platform.h"
-
-// The checksum of each stretch of an input as it was read, where the bytes themselves are gone.
-struct StretchChecksum {
-  std::uint64_t offset = 0;
-  std::size_t size = 0;
-  std::uint32_t checksum = 0;
-};
-
-using ReadChecksums = std::vector<StretchChecksum>;
 
 // Raises RunFailure where the file's bytes from its start are no longer text, which is what was
 // read of it; text.size() may be less than the file's size where its text ended at a NUL.

@@ -14,7 +14,7 @@
 #include "base/worker_pool.h"
 #include "compare/lines/line_entry.h"
 #include "compare/load/load_plan.h"
-#include "compare/load/read_input.h"
+#include "compare/load/read_whole_input.h"
 #include "compare/load/sort_into_runs.h"
 #include "compare/runs/run_file.h"
 

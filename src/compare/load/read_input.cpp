@@ -67,21 +67,3 @@ std::size_t ReadInputStretch(const platform::InputFile& file, std::string_view n
   }
   return got;
 }
-
-InputText ReadInputText(std::string_view name) {
-  platform::InputFile file;
-  OpenInput(name, file);
-  const ClosingInput closing{file};
-  InputText text;
-  text.identity = file.identity;
-  text.lastWrite = *file.lastWrite;
-  text.fileSize = file.size;
-  // Refused from its size alone: reading it first would only fill the memory for nothing.
-  if (file.size > kLargestText) throw MemoryFailure();
-  const auto size = static_cast<std::size_t>(file.size);
-  text.bytes = std::make_unique_for_overwrite<char[]>(size + kTextSlack);
-  platform::AskForLargePages(text.bytes.get(), size);
-  text.size = ReadInputStretch(file, name, 0, std::span<char>(text.bytes.get(), size));
-  CheckUnchangedFrom(file, name, std::span<const char>(text.bytes.get(), text.size));
-  return text;
-}

@@ -1,28 +1,22 @@
-// Reading an input file: whole, or a stretch at a time, its pieces read by all the pool's threads.
+// Reading an input file a stretch at a time, its pieces read by all the pool's threads.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
-#include "compare/load/input_unchanged.h"
 #include "platform/platform.h"
 
-// A whole input file's bytes, as far as they arrived, in a buffer of kTextSlack bytes more.
-struct InputText {
-  std::unique_ptr<char[]> bytes;
+// The checksum of each stretch of an input as it was read, where the bytes themselves are gone.
+struct StretchChecksum {
+  std::uint64_t offset = 0;
   std::size_t size = 0;
-  platform::FileIdentity identity;  // of the file that was read
-  platform::LocalStamp lastWrite;   // as it was when opened
-  std::uint64_t fileSize = 0;       // as it was when opened
+  std::uint32_t checksum = 0;
 };
 
-// Reads the named file whole. Raises RunFailure when the file cannot be opened or read, when it
-// changes while it is read, and the memory failure for a file larger than a list can hold, which
-// is not read.
-InputText ReadInputText(std::string_view name);
+using ReadChecksums = std::vector<StretchChecksum>;
 
 // The failure of an operation on the named input.
 [[noreturn]] void RaiseInputFailure(std::string_view name, const platform::SystemError& error);

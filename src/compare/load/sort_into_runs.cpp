@@ -10,6 +10,7 @@
 #include "base/run_failure.h"
 #include "base/worker_pool.h"
 #include "compare/lines/line_ends.h"
+#include "compare/load/input_unchanged.h"
 #include "compare/load/read_input.h"
 #include "compare/runs/block_codec.h"
 #include "compare/runs/combine_runs.h"
