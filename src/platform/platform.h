@@ -199,6 +199,10 @@ std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& fil
 // Empties an open file; one that is no regular file (a device, say) is left as it is.
 std::optional<SystemError> EmptyOutputFile(OutputFile& file);
 std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view bytes);
+// Writes the pieces one after another, as one write of all their bytes would, in as few calls as
+// the system allows.
+std::optional<SystemError> WriteOutputPieces(OutputFile& file,
+                                             std::span<const std::string_view> pieces);
 std::optional<SystemError> CloseOutputFile(OutputFile& file);
 
 // One of the program's own texts (Shift_JIS bytes).

@@ -11,8 +11,10 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -465,6 +467,34 @@ std::optional<SystemError> EmptyOutputFile(OutputFile& file) {
 
 std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view bytes) {
   return WriteAll(static_cast<int>(file.handle), bytes);
+}
+
+std::optional<SystemError> WriteOutputPieces(OutputFile& file,
+                                             std::span<const std::string_view> pieces) {
+  const int fd = static_cast<int>(file.handle);
+  constexpr std::size_t kGathered = 64;
+  iovec vectors[kGathered];
+  while (!pieces.empty()) {
+    const std::size_t count = std::min(pieces.size(), kGathered);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      vectors[i] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
+      total += pieces[i].size();
+    }
+    const ssize_t written = writev(fd, vectors, static_cast<int>(count));
+    if (written < 0 && errno != EINTR) return PosixError(errno);
+    // What a short write left goes out piece by piece.
+    std::size_t done = written < 0 ? 0 : static_cast<std::size_t>(written);
+    if (done < total) {
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t skip = std::min(done, pieces[i].size());
+        done -= skip;
+        if (auto error = WriteAll(fd, pieces[i].substr(skip))) return error;
+      }
+    }
+    pieces = pieces.subspan(count);
+  }
+  return std::nullopt;
 }
 
 std::optional<SystemError> CloseOutputFile(OutputFile& file) {

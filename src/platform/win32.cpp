@@ -338,6 +338,15 @@ std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view by
   return WriteAll(reinterpret_cast<HANDLE>(file.handle), bytes);
 }
 
+// A gathered write on Windows needs pages of unbuffered files: a write a piece.
+std::optional<SystemError> WriteOutputPieces(OutputFile& file,
+                                             std::span<const std::string_view> pieces) {
+  for (const std::string_view piece : pieces) {
+    if (auto error = WriteOutputFile(file, piece)) return error;
+  }
+  return std::nullopt;
+}
+
 std::optional<SystemError> CloseOutputFile(OutputFile& file) {
   const HANDLE handle = reinterpret_cast<HANDLE>(file.handle);
   file.handle = -1;

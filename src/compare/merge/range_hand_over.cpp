@@ -1,6 +1,7 @@
 #include "compare/merge/range_hand_over.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "base/progress.h"
@@ -43,11 +44,18 @@ bool TakeChunk(OutputChunks& chunks, std::uint32_t& chunk) {
 // Writes the rows that the output holds and empties it, giving its chunks back.
 void WriteAndEmpty(ComparisonRun& run, RangeOutput& output) {
   OutputChunks& chunks = output.schedule->chunks;
+  // A row's chunks go out in gathered writes of up to this many.
+  constexpr std::size_t kGathered = 64;
   for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
     HeldRow& held = output.rows[row];
-    for (std::size_t c = 0; c < held.chunks.size(); ++c) {
-      const std::size_t size = c + 1 == held.chunks.size() ? held.lastUsed : kChunkBytes;
-      run.results[row].writer.WriteBytes(std::string_view(ChunkOf(output, held.chunks[c]), size));
+    std::string_view pieces[kGathered];
+    for (std::size_t c = 0; c < held.chunks.size();) {
+      std::size_t count = 0;
+      for (; count < kGathered && c < held.chunks.size(); ++count, ++c) {
+        const std::size_t size = c + 1 == held.chunks.size() ? held.lastUsed : kChunkBytes;
+        pieces[count] = std::string_view(ChunkOf(output, held.chunks[c]), size);
+      }
+      run.results[row].writer.WritePieces(std::span<const std::string_view>(pieces, count));
     }
     run.results[row].count += output.counts[row];
   }

@@ -29,7 +29,7 @@ inline constexpr std::size_t kListRangesAhead = 1;
 inline constexpr std::size_t kRunRangesAhead = 4;
 
 // Outputs hold their lines in chunks of this size, taken from one pool for the whole merge.
-inline constexpr std::size_t kChunkBytes = std::size_t{16} << 10;
+inline constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 
 struct OutputChunks {
   std::unique_ptr<char[]> bytes;

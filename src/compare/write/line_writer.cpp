@@ -88,6 +88,19 @@ void LineWriter::WriteBytes(std::string_view bytes) {
   Append(*this, bytes);
 }
 
+void LineWriter::WritePieces(std::span<const std::string_view> pieces) {
+  std::size_t total = 0;
+  for (const std::string_view piece : pieces) total += piece.size();
+  if (total < kWriterBufferSize - used) {
+    for (const std::string_view piece : pieces) Append(*this, piece);
+    return;
+  }
+  if (used > 0) WriteBuffered(*this);
+  if (auto error = platform::WriteOutputPieces(file, pieces)) {
+    throw TextFileFailure(FailurePoint::kWriteResult, *error);
+  }
+}
+
 void LineWriter::Close() {
   WriteBuffered(*this);
   isOpen = false;
