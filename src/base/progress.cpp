@@ -70,6 +70,9 @@ void DrawLine(std::int64_t now) {
   // Blanks over what a longer line before left.
   const std::size_t padding = shown > width ? shown - width : 0;
   std::memset(line + 1 + width, ' ', padding);
+  // An interrupt blanks all that the line covers, the padding that the cursor stands after
+  // included; from before the write, as the interrupt may come while it goes on.
+  platform::NoteShownLine(width + padding);
   WriteToTerminal(line, 1 + width + padding);
   gShownWidth.store(width, std::memory_order_relaxed);
 }
@@ -127,6 +130,7 @@ void EndProgress() {
     blank[1 + width] = '\r';
     WriteToTerminal(blank, width + 2);
     gShownWidth.store(0, std::memory_order_relaxed);
+    platform::NoteShownLine(0);
   }
   gDrawing.store(false, std::memory_order_release);
 }

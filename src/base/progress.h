@@ -1,7 +1,7 @@
 // The progress line: on a terminal, a run that takes longer than about a second shows on
 // standard error what it is doing, how many bytes of how many it has done and at what rate. The
 // line is redrawn in place at most ten times a second and erased before anything else is
-// printed; into a pipe or a file nothing is written.
+// printed, and when an interrupt ends the run; into a pipe or a file nothing is written.
 #pragma once
 
 #include <cstdint>

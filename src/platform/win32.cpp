@@ -88,7 +88,7 @@ void StartUp() {
   } else if (separator[0] != '\0') {
     gThousandsSeparator = separator[0];
   }
-  RemoveTemporaryFilesOnInterrupt();
+  CleanUpOnInterrupt();
 }
 
 std::size_t AvailableProcessors() {

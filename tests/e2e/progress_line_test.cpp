@@ -49,6 +49,7 @@ TEST_F(ProgressLine, NothingOnAStandardErrorThatIsAFile) {
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <future>
 #include <mutex>
 #include <regex>
@@ -124,9 +125,8 @@ class TerminalRun {
       shown_.append(piece, static_cast<std::size_t>(got));
     }
     ProgramRun run;
-    int status = 0;
-    waitpid(child_, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    waitpid(child_, &status_, 0);
+    run.exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     run.err = ShownSoFar();
     if (const auto out = ReadFileBytes(outPath_)) run.out = *out;
     std::remove(outPath_.c_str());
@@ -137,6 +137,10 @@ class TerminalRun {
     const std::lock_guard<std::mutex> guard(lock_);
     return shown_;
   }
+
+  void Signal(int signal) const { kill(child_, signal); }
+  // After Finish: the signal that ended the program, 0 where it exited.
+  int EndingSignal() const { return WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
 
  private:
   static std::vector<char*> Pointers(std::vector<std::string>& strings) {
@@ -149,6 +153,7 @@ class TerminalRun {
   std::string outPath_;
   int master_ = -1;
   pid_t child_ = -1;
+  int status_ = 0;
   std::mutex lock_;
   std::string shown_;
 };
@@ -353,6 +358,61 @@ TEST_F(ProgressOnTerminal, DrawnTenTimesASecondAtMost) {
   const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 100;
   EXPECT_LE(transcript.lines.size(), static_cast<std::size_t>(tenths) + 2);
 }
+
+// The row of a terminal that the UTF-8 text ends on, as far as the line ends and carriage
+// returns leave it; a double-width character (the three-byte ones here) takes two cells.
+std::string LastRow(const std::string& text) {
+  std::vector<std::string> cells;
+  std::size_t column = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::size_t width = size == 3 ? 2 : 1;
+    if (text[at] == '\n') {
+      cells.clear();
+      column = 0;
+    } else if (text[at] == '\r') {
+      column = 0;
+    } else {
+      if (cells.size() < column + width) cells.resize(column + width, " ");
+      cells[column] = text.substr(at, size);
+      if (width == 2) cells[column + 1] = "";
+      column += width;
+    }
+    at += size;
+  }
+  std::string row;
+  for (const std::string& cell : cells) row += cell;
+  return row;
+}
+
+// Ctrl-C, SIGTERM and SIGHUP end the run as they would, and the line is gone before it ends.
+class ProgressInterrupted : public ProgressOnTerminal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ProgressInterrupted, LeavesNoLineOnTheTerminal) {
+  Write("a.txt", InputLines(15, 1000000));
+  Write("b.txt", InputLines(16, 1000000));
+  TerminalRun run(folder, {"a.txt", "b.txt"}, kShowAtOnce, false);
+  std::future<ProgramRun> finished =
+      std::async(std::launch::async, [&run] { return run.Finish(); });
+  // Signalled as soon as the line is shown: long before the comparison is done.
+  for (int i = 0; i < 10000 && run.ShownSoFar().find('\r') == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  run.Signal(GetParam());
+  const ProgramRun ended = finished.get();
+  EXPECT_EQ(run.EndingSignal(), GetParam()) << "exit code " << ended.exitCode;
+  EXPECT_NE(ended.err.find('\r'), std::string::npos) << "no progress line";
+  const std::string row = LastRow(ended.err);
+  EXPECT_EQ(row.find_first_not_of(' '), std::string::npos)
+      << "left on the terminal: \"" << ShownBytes(row) << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgressInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGINT    ? "Interrupt"
+                                              : info.param == SIGTERM ? "Termination"
+                                                                      : "HangUp");
+                         });
 
 }  // namespace
 #endif
