@@ -31,7 +31,7 @@ void OpenInput(std::string_view name, platform::InputFile& file) {
 }
 
 std::size_t ReadInputStretch(const platform::InputFile& file, std::string_view name,
-                             std::uint64_t offset, std::span<char> bytes) {
+                             std::uint64_t offset, std::span<char> bytes, ProgressPhase phase) {
   const std::size_t size = bytes.size();
   const std::size_t pieces = (size + kReadPiece - 1) / kReadPiece;
   std::vector<PieceRead> reads(pieces);
@@ -41,7 +41,7 @@ std::size_t ReadInputStretch(const platform::InputFile& file, std::string_view n
       const std::size_t length = std::min(kReadPiece, size - at);
       reads[i].error =
           platform::ReadInputPiece(file, offset + at, bytes.subspan(at, length), reads[i].got);
-      AddProgress(reads[i].got);
+      AddProgress(phase, reads[i].got);
       // The text ends at or before this piece: no later piece of it counts.
       if (reads[i].error || reads[i].got < length) return;
     }
@@ -68,6 +68,7 @@ InputText ReadInputText(std::string_view name) {
   const auto size = static_cast<std::size_t>(file.size);
   text.bytes = std::make_unique_for_overwrite<char[]>(size + kTextSlack);
   platform::AskForLargePages(text.bytes.get(), size);
-  text.size = ReadInputStretch(file, name, 0, std::span<char>(text.bytes.get(), size));
+  text.size = ReadInputStretch(file, name, 0, std::span<char>(text.bytes.get(), size),
+                               ProgressPhase::kReading);
   return text;
 }

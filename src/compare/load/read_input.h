@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/progress.h"
 #include "platform/platform.h"
 
 // A whole input file's bytes, as far as they arrived, in a buffer of kTextSlack bytes more.
@@ -24,10 +25,11 @@ InputText ReadInputText(std::string_view name);
 // Opens the named input, raising RunFailure when it cannot be.
 void OpenInput(std::string_view name, platform::InputFile& file);
 
-// Reads into bytes from the offset on; returns how many arrived, fewer only where the file ends
-// first. Raises RunFailure naming the input when a read fails.
+// Reads into bytes from the offset on, counting the bytes read as work of the phase; returns how
+// many arrived, fewer only where the file ends first. Raises RunFailure naming the input when a
+// read fails.
 std::size_t ReadInputStretch(const platform::InputFile& file, std::string_view name,
-                             std::uint64_t offset, std::span<char> bytes);
+                             std::uint64_t offset, std::span<char> bytes, ProgressPhase phase);
 
 // Closes an input however its reading ends.
 struct ClosingInput {

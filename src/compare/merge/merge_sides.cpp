@@ -14,27 +14,32 @@
 
 namespace {
 
-// The bytes written between two reports to the progress line.
-constexpr std::uint64_t kProgressBytes = std::uint64_t{1} << 20;
+// The lines merged between two reports to the progress line.
+constexpr std::uint64_t kProgressLines = std::uint64_t{1} << 14;
 
 // Lines straight into the result files, in the order of the merge.
 struct WritersOut {
   ComparisonRun& run;
 
-  std::uint64_t unreportedBytes = 0;
+  std::uint64_t unreportedLines = 0;
 
   void put(std::size_t row, const LineCursor& cursor) {
     WriteEntryLine(run.results[row].writer, CurrentEntry(cursor), cursor.current);
     ++run.results[row].count;
-    unreportedBytes += cursor.current.size() + 2;
-    if (unreportedBytes >= kProgressBytes) {
-      AddProgress(unreportedBytes);
-      unreportedBytes = 0;
-    }
+    countMerged(row);
   }
   void put(std::size_t row, const RunCursor& cursor) {
     run.results[row].writer.writeLine(cursor.current);
     ++run.results[row].count;
+    countMerged(row);
+  }
+  // A line of the same values stands for one line of each input.
+  void countMerged(std::size_t row) {
+    unreportedLines += row == kSameValues ? 2 : 1;
+    if (unreportedLines >= kProgressLines) {
+      AddProgress(ProgressPhase::kMerging, unreportedLines);
+      unreportedLines = 0;
+    }
   }
 };
 
@@ -65,7 +70,6 @@ void MergeRuns(ComparisonRun& run, std::string_view firstArgument,
   OpenRunCursor(first, firstRuns, run.first.runs.readBuffer);
   OpenRunCursor(second, secondRuns, run.second.runs.readBuffer);
   OpenResultFiles(run, firstArgument, secondArgument);
-  BeginProgress(ProgressPhase::kMerging, run.first.runs.size() + run.second.runs.size());
   WritersOut out{run};
   ClassifyLines(first, second, out);
 }
@@ -75,13 +79,10 @@ void MergeRunsInRanges(ComparisonRun& run, std::string_view firstArgument,
                        std::string_view secondArgument) {
   const RunRanges ranges = CutRunRanges(run, run.first.runs.mergeMemory);
   OpenResultFiles(run, firstArgument, secondArgument);
-  BeginProgress(ProgressPhase::kMerging, run.first.runs.size() + run.second.runs.size());
   MergeRunRanges(run, ranges);
 }
 
-// The bytes written stand for the bytes of the inputs merged, as the shared lines go out once.
 void MergeLists(ComparisonRun& run) {
-  BeginProgress(ProgressPhase::kMerging, run.first.lines.textSize + run.second.lines.textSize);
   const std::vector<ListRange> ranges =
       CutListRanges(run.first.lines, run.second.lines, ThreadCount());
   if (ranges.size() > 1) {
@@ -98,6 +99,7 @@ void MergeLists(ComparisonRun& run) {
 
 void MergeSides(ComparisonRun& run, std::string_view firstArgument,
                 std::string_view secondArgument) {
+  BeginProgress(ProgressPhase::kMerging, LineCount(run.first) + LineCount(run.second));
   if (run.first.onDisk || run.second.onDisk) {
     if (MergesRunsInRanges(run.first.runs.mergeMemory)) {
       MergeRunsInRanges(run, firstArgument, secondArgument);
@@ -111,6 +113,7 @@ void MergeSides(ComparisonRun& run, std::string_view firstArgument,
     MergeLists(run);
   }
   for (ResultOutput& result : run.results) result.writer.close();
+  FinishProgress(ProgressPhase::kMerging);
 }
 
 void AbandonWriters(ComparisonRun& run) {

@@ -57,12 +57,14 @@ struct FailureMark {
 };
 
 void WriteRange(ComparisonRun& run, const RangeOutput& output) {
+  // The lines merged; a line of the same values stands for one line of each input.
+  std::uint64_t merged = output.counts[kSameValues];
   for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
     run.results[row].writer.writeBytes(output.bytes[row]);
     run.results[row].count += output.counts[row];
+    merged += output.counts[row];
   }
-  // The merge of lists in memory counts its progress by the bytes written.
-  if (!(run.first.onDisk || run.second.onDisk)) AddProgress(output.held);
+  AddProgress(ProgressPhase::kMerging, merged);
 }
 
 // Writes the rows that the output holds and empties it, keeping its memory for what follows.

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "base/progress.h"
-
 namespace {
 
 // Where the buffer's bytes that are still needed begin: the line before the current one, which
@@ -58,7 +56,6 @@ void RefillReader(RunReader& reader, BlockRoom& room) {
   if (reader.passed.data() != nullptr) {
     reader.passed = {reader.buffer.get() + passedAt, reader.passed.size()};
   }
-  AddProgress(reader.filled - before);
 }
 
 // Takes the reader's next line, keeping the one before readable.
