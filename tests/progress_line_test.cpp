@@ -15,7 +15,8 @@ std::string LineOf(const ProgressFigures& figures) {
   return std::string(line, length);
 }
 
-// Writing runs counts each byte twice and shows it once; sorting and merging count lines.
+// Reading and writing runs count each byte twice and show it once; sorting and merging count
+// lines.
 TEST(ProgressLine, FiguresInThePhasesUnit) {
   static const struct {
     ProgressFigures figures;
@@ -23,7 +24,7 @@ TEST(ProgressLine, FiguresInThePhasesUnit) {
     const char* figuresText;
   } kCases[] = {
       // Below a gigabyte of total, both figures in megabytes, cut (not rounded) to tenths.
-      {{ProgressPhase::kReading, 41'490'000, 120'000'000, 207'000'000},
+      {{ProgressPhase::kReading, 82'980'000, 240'000'000, 414'000'000},
        kProgressReadingText,
        "  41.4 MB / 120.0 MB  34%  207 MB/s"},
       {{ProgressPhase::kReading, 0, 0, 0}, kProgressReadingText, "  0.0 MB / 0.0 MB  100%  0 MB/s"},

@@ -8,7 +8,8 @@
 #include <cstdint>
 
 // Each phase counts its work in a unit of its own:
-// - reading (both inputs whole into memory): the bytes read;
+// - reading (both inputs whole into memory): the bytes read and the bytes split into lines, so
+//   that each byte counts twice;
 // - sorting (the lists in memory): the lines put in their place;
 // - writing runs (both inputs in pieces, sorted into runs): the bytes read and the bytes whose
 //   lines went into a run, so that each byte counts twice, once read and once written;

@@ -9,7 +9,7 @@
 namespace {
 
 // How a phase shows its count (see ProgressPhase): in lines or in bytes, and each unit once,
-// where it was counted countsEach times (writing runs counts a byte twice).
+// where it was counted countsEach times (reading and writing runs count a byte twice).
 struct PhaseLook {
   std::string_view name;
   bool countsLines;
@@ -19,7 +19,7 @@ struct PhaseLook {
 PhaseLook LookOf(ProgressPhase phase) {
   switch (phase) {
     case ProgressPhase::kReading:
-      return {kProgressReadingText, false, 1};
+      return {kProgressReadingText, false, 2};
     case ProgressPhase::kSorting:
       return {kProgressSortingText, true, 1};
     case ProgressPhase::kWritingRuns:
@@ -27,7 +27,7 @@ PhaseLook LookOf(ProgressPhase phase) {
     case ProgressPhase::kMerging:
       return {kProgressMergingText, true, 1};
   }
-  return {kProgressReadingText, false, 1};
+  return {kProgressReadingText, false, 2};
 }
 
 constexpr std::uint64_t kMegabyte = 1000 * 1000;

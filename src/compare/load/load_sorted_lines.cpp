@@ -50,7 +50,8 @@ bool ReportEmptyInput(InputSide& side, std::string_view name) {
 void LoadInMemory(InputSide& first, std::string_view firstName, std::uint64_t firstSize,
                   InputSide& second, std::string_view secondName, std::uint64_t secondSize,
                   SortScratch& scratch) {
-  BeginProgress(ProgressPhase::kReading, firstSize + secondSize);
+  // Each byte counts as it is read, and again as it is split into lines.
+  BeginProgress(ProgressPhase::kReading, 2 * (firstSize + secondSize));
   LoadLines(first, firstName);
   TaskGroup firstSort;
   const bool sortFirst = !ReportEmptyInput(first, firstName);
