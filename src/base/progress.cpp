@@ -105,6 +105,20 @@ void DrawIfDue() {
   gDrawing.store(false, std::memory_order_release);
 }
 
+// Draws at once, due or not, where the line is shown or its delay has passed: a phase's
+// beginning and its end, beside the draws ten times a second.
+void DrawPhaseChange() {
+  const std::int64_t now = Now();
+  if (gShownWidth.load(std::memory_order_relaxed) == 0 &&
+      now < gFirstDraw.load(std::memory_order_relaxed)) {
+    return;
+  }
+  while (gDrawing.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+  if (gOpen.load()) DrawLine(now);
+  gNextDraw.store(now + kRedrawNanoseconds, std::memory_order_relaxed);
+  gDrawing.store(false, std::memory_order_release);
+}
+
 bool OnTerminal() {
   int state = gTerminal.load(std::memory_order_acquire);
   if (state != kNotChecked) return state == kOnTerminal;
@@ -126,7 +140,7 @@ void BeginProgress(ProgressPhase phase, std::uint64_t total) {
   gShownSince.store(Now(), std::memory_order_relaxed);
   gPhase.store(index, std::memory_order_release);
   gOpen.store(true);
-  DrawIfDue();
+  DrawPhaseChange();
 }
 
 void AddProgress(ProgressPhase phase, std::uint64_t done) {
@@ -146,17 +160,8 @@ void FinishProgress(ProgressPhase phase) {
   const std::uint64_t total = gTotal[index].load(std::memory_order_relaxed);
   const std::uint64_t done = gDone[index].load(std::memory_order_relaxed);
   if (done < total) gDone[index].fetch_add(total - done, std::memory_order_relaxed);
-  if (!gOpen.load() || gPhase.load(std::memory_order_relaxed) != index) return;
-  const std::int64_t now = Now();
-  if (gShownWidth.load(std::memory_order_relaxed) == 0 &&
-      now < gFirstDraw.load(std::memory_order_relaxed)) {
-    return;
-  }
-  // The phase's end is drawn whenever it comes, beside the draws ten times a second, so that the
-  // line never leaves a phase short of its total; the next phase still shows at once.
-  while (gDrawing.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
-  if (gOpen.load()) DrawLine(now);
-  gDrawing.store(false, std::memory_order_release);
+  // Drawn whenever it comes, so that the line never leaves a phase short of its total.
+  if (gOpen.load() && gPhase.load(std::memory_order_relaxed) == index) DrawPhaseChange();
 }
 
 void EndProgress() {

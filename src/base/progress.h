@@ -1,8 +1,8 @@
 // The progress line: on a terminal, a run that takes longer than about a second shows on
 // standard error which phase it is in, how much of its work that phase has done of what it will
-// do, and at what rate. The line is redrawn in place at most ten times a second, and once more as
-// a phase ends; it is erased before anything else is printed, and when an interrupt ends the
-// run. Into a pipe or a file nothing is written.
+// do, and at what rate. The line is redrawn in place at most ten times a second, and at once as a
+// phase begins and as it ends; it is erased before anything else is printed, and when an
+// interrupt ends the run. Into a pipe or a file nothing is written.
 #pragma once
 
 #include <cstdint>

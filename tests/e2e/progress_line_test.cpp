@@ -364,8 +364,8 @@ TEST_F(ProgressOnTerminal, NotShownInAQuickRun) {
   EXPECT_EQ(ShownBytes(run.err), "");
 }
 
-// However often the threads report, the line is drawn ten times a second at most, and once more
-// as each of the three phases ends.
+// However often the threads report, the line is drawn ten times a second at most, and besides
+// as each of the three phases begins and ends.
 TEST_F(ProgressOnTerminal, DrawnTenTimesASecondAtMost) {
   Write("a.txt", InputLines(11, 4000000));
   Write("b.txt", InputLines(12, 4000000));
@@ -376,7 +376,7 @@ TEST_F(ProgressOnTerminal, DrawnTenTimesASecondAtMost) {
   const Transcript transcript = ReadTranscript(InShiftJis(run.err));
   ExpectWellDrawn(transcript, "");
   const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 100;
-  EXPECT_LE(transcript.lines.size(), static_cast<std::size_t>(tenths) + 2 + 3);
+  EXPECT_LE(transcript.lines.size(), static_cast<std::size_t>(tenths) + 2 + 6);
 }
 
 // Each phase counts what it has done of what it will do: the phases come one after the other,
