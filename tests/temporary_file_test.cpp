@@ -223,7 +223,7 @@ TEST_P(TemporaryFileTest, TerminationLeavesNoFileAndEndsByTheSignal) {
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-      platform::RemoveTemporaryFilesOnInterrupt();
+      platform::CleanUpOnInterrupt();
       for (;;) {
         TemporaryFile file;
         if (GetParam().create(file)) _exit(2);

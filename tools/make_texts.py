@@ -24,6 +24,7 @@ texts = [
  ("kProgressSortingText", "並べ替え", "progress line: sorting the lines"),
  ("kProgressWritingRunsText", "一時ファイル書き出し", "progress line: writing sorted runs to temporary files"),
  ("kProgressMergingText", "照合", "progress line: merging into the result files"),
+ ("kProgressLinesText", "行", "progress line: the unit of the phases that count lines"),
  ("kIdeographicFullStop", "。", "the double-byte full stop"),
  ("kBannerPurposeText", "パラメータで指定した２ファイルを内部ソートし比較する。", "banner: what the program does"),
  ("kBannerResultText", "比較結果は件数を標準出力し、ファイルに書き出す。", "banner: where the results go"),

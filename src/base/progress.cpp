@@ -21,18 +21,25 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kDefaultDelayMilliseconds = 1000;
 constexpr std::uint64_t kLongestDelayMilliseconds = 999'999'999;
 constexpr std::int64_t kRedrawNanoseconds = 100'000'000;  // ten draws a second at most
+constexpr std::size_t kPhases = 4;
 
 enum TerminalState : int { kNotChecked, kNoTerminal, kOnTerminal };
 
 std::atomic<int> gTerminal{kNotChecked};
-std::atomic<bool> gOpen{false};  // a phase runs, and the line may be drawn
-std::atomic<int> gPhase{0};
-std::atomic<std::uint64_t> gTotal{0};
-std::atomic<std::uint64_t> gDone{0};
-std::atomic<std::int64_t> gPhaseStart{0};
+std::atomic<bool> gOpen{false};  // a phase is shown, and the line may be drawn
+std::atomic<std::size_t> gPhase{0};
+// Each phase's work: its count and its total, kept apart so that a phase can count before it is
+// shown, and a draw never mixes the figures of two.
+std::atomic<std::uint64_t> gDone[kPhases];
+std::atomic<std::uint64_t> gTotal[kPhases];
+std::atomic<std::uint64_t> gDoneWhenShown{0};  // the count of the phase shown, as it was shown
+std::atomic<std::int64_t> gShownSince{0};
+std::atomic<std::int64_t> gFirstDraw{0};  // the line appears from this time on
 std::atomic<std::int64_t> gNextDraw{0};   // no draw before this time
 std::atomic<bool> gDrawing{false};        // held by the thread that draws or erases
 std::atomic<std::size_t> gShownWidth{0};  // the columns the line on the terminal takes
+
+std::size_t IndexOf(ProgressPhase phase) { return static_cast<std::size_t>(phase); }
 
 std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
@@ -51,13 +58,22 @@ void WriteToTerminal(const char* bytes, std::size_t size) {
   platform::WriteFixedText(platform::ConsoleStream::kError, std::string_view(bytes, size));
 }
 
+std::uint64_t PerSecond(std::uint64_t done, std::int64_t nanoseconds) {
+  const auto microseconds = static_cast<std::uint64_t>(nanoseconds / 1000);
+  if (microseconds == 0) return 0;
+  return done / microseconds * 1'000'000 + done % microseconds * 1'000'000 / microseconds;
+}
+
 // Draws over the line shown before; the caller holds gDrawing.
 void DrawLine(std::int64_t now) {
+  const std::size_t phase = gPhase.load(std::memory_order_acquire);
   ProgressFigures figures;
-  figures.phase = static_cast<ProgressPhase>(gPhase.load(std::memory_order_relaxed));
-  figures.done = gDone.load(std::memory_order_relaxed);
-  figures.total = gTotal.load(std::memory_order_relaxed);
-  figures.elapsedMicroseconds = (now - gPhaseStart.load(std::memory_order_relaxed)) / 1000;
+  figures.phase = static_cast<ProgressPhase>(phase);
+  figures.done = gDone[phase].load(std::memory_order_relaxed);
+  figures.total = gTotal[phase].load(std::memory_order_relaxed);
+  const std::uint64_t before = gDoneWhenShown.load(std::memory_order_relaxed);
+  figures.perSecond = PerSecond(figures.done > before ? figures.done - before : 0,
+                                now - gShownSince.load(std::memory_order_relaxed));
   char line[1 + 2 * kProgressLineRoom];
   line[0] = '\r';
   const std::size_t width = FormatProgressLine(figures, line + 1);
@@ -65,6 +81,9 @@ void DrawLine(std::int64_t now) {
   // Blanks over what a longer line before left.
   const std::size_t padding = shown > width ? shown - width : 0;
   std::memset(line + 1 + width, ' ', padding);
+  // An interrupt blanks all that the line covers, the padding that the cursor stands after
+  // included; from before the write, as the interrupt may come while it goes on.
+  platform::NoteShownLine(width + padding);
   WriteToTerminal(line, 1 + width + padding);
   gShownWidth.store(width, std::memory_order_relaxed);
 }
@@ -81,12 +100,27 @@ void DrawIfDue() {
   gDrawing.store(false, std::memory_order_release);
 }
 
+// Draws at once, due or not, where the line is shown or its delay has passed: a phase's
+// beginning and its end, beside the draws ten times a second.
+void DrawPhaseChange() {
+  const std::int64_t now = Now();
+  if (gShownWidth.load(std::memory_order_relaxed) == 0 &&
+      now < gFirstDraw.load(std::memory_order_relaxed)) {
+    return;
+  }
+  while (gDrawing.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+  if (gOpen.load()) DrawLine(now);
+  gNextDraw.store(now + kRedrawNanoseconds, std::memory_order_relaxed);
+  gDrawing.store(false, std::memory_order_release);
+}
+
 bool OnTerminal() {
   int state = gTerminal.load(std::memory_order_acquire);
   if (state != kNotChecked) return state == kOnTerminal;
   state = platform::IsTerminal(platform::ConsoleStream::kError) ? kOnTerminal : kNoTerminal;
   // The delay counts from the first phase of the run.
-  gNextDraw.store(Now() + FirstDelayNanoseconds(), std::memory_order_relaxed);
+  gFirstDraw.store(Now() + FirstDelayNanoseconds(), std::memory_order_relaxed);
+  gNextDraw.store(gFirstDraw.load(std::memory_order_relaxed), std::memory_order_relaxed);
   gTerminal.store(state, std::memory_order_release);
   return state == kOnTerminal;
 }
@@ -95,18 +129,34 @@ bool OnTerminal() {
 
 void BeginProgress(ProgressPhase phase, std::uint64_t total) {
   if (!OnTerminal()) return;
-  gPhase.store(static_cast<int>(phase), std::memory_order_relaxed);
-  gTotal.store(total, std::memory_order_relaxed);
-  gDone.store(0, std::memory_order_relaxed);
-  gPhaseStart.store(Now(), std::memory_order_relaxed);
+  const std::size_t index = IndexOf(phase);
+  gTotal[index].store(total, std::memory_order_relaxed);
+  gDoneWhenShown.store(gDone[index].load(std::memory_order_relaxed), std::memory_order_relaxed);
+  gShownSince.store(Now(), std::memory_order_relaxed);
+  gPhase.store(index, std::memory_order_release);
   gOpen.store(true);
-  DrawIfDue();
+  DrawPhaseChange();
 }
 
-void AddProgress(std::uint64_t bytes) {
-  if (!gOpen.load(std::memory_order_relaxed)) return;
-  gDone.fetch_add(bytes, std::memory_order_relaxed);
-  DrawIfDue();
+void AddProgress(ProgressPhase phase, std::uint64_t done) {
+  if (gTerminal.load(std::memory_order_relaxed) != kOnTerminal) return;
+  const std::size_t index = IndexOf(phase);
+  gDone[index].fetch_add(done, std::memory_order_relaxed);
+  if (gOpen.load(std::memory_order_relaxed) && gPhase.load(std::memory_order_relaxed) == index) {
+    DrawIfDue();
+  }
+}
+
+void FinishProgress(ProgressPhase phase) {
+  if (gTerminal.load(std::memory_order_relaxed) != kOnTerminal) return;
+  const std::size_t index = IndexOf(phase);
+  // A phase that did less than it planned (an input that ended at a NUL byte, or shrank) has
+  // still done all there was.
+  const std::uint64_t total = gTotal[index].load(std::memory_order_relaxed);
+  const std::uint64_t done = gDone[index].load(std::memory_order_relaxed);
+  if (done < total) gDone[index].fetch_add(total - done, std::memory_order_relaxed);
+  // Drawn whenever it comes, so that the line never leaves a phase short of its total.
+  if (gOpen.load() && gPhase.load(std::memory_order_relaxed) == index) DrawPhaseChange();
 }
 
 void EndProgress() {
@@ -122,6 +172,7 @@ void EndProgress() {
     blank[1 + width] = '\r';
     WriteToTerminal(blank, width + 2);
     gShownWidth.store(0, std::memory_order_relaxed);
+    platform::NoteShownLine(0);
   }
   gDrawing.store(false, std::memory_order_release);
 }

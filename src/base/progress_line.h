@@ -1,4 +1,4 @@
-// The text of the progress line: the phase, the bytes done of the total, the share done and the
+// The text of the progress line: the phase, its work done of its total, the share done and the
 // rate, as one line of the program's code page that fits an 80-column console.
 #pragma once
 
@@ -9,14 +9,14 @@
 
 struct ProgressFigures {
   ProgressPhase phase = ProgressPhase::kReading;
-  std::uint64_t done = 0;                // bytes
-  std::uint64_t total = 0;               // bytes
-  std::int64_t elapsedMicroseconds = 0;  // since the phase began
+  std::uint64_t done = 0;       // in the phase's unit (see ProgressPhase)
+  std::uint64_t total = 0;      // the same
+  std::uint64_t perSecond = 0;  // done a second since the phase was shown
 };
 
 // The room FormatProgressLine needs; the line is always shorter.
 inline constexpr std::size_t kProgressLineRoom = 80;
 
 // Writes the line into out and returns its length in bytes, which is also its width in columns:
-// each double-byte character of the phase's name takes two of both. Allocates nothing.
+// each double-byte character takes two of both. Allocates nothing.
 std::size_t FormatProgressLine(const ProgressFigures& figures, char* out);

@@ -86,6 +86,8 @@ inline constexpr std::string_view kProgressWritingRunsText =
     "C\x83\x8B\x8F\x91\x82\xAB\x8Fo\x82\xB5";
 // "照合": progress line: merging into the result files
 inline constexpr std::string_view kProgressMergingText = "\x8F\xC6\x8D\x87";
+// "行": progress line: the unit of the phases that count lines
+inline constexpr std::string_view kProgressLinesText = "\x8Ds";
 // "。": the double-byte full stop
 inline constexpr std::string_view kIdeographicFullStop =
     "\x81"

@@ -168,8 +168,13 @@ std::optional<SystemError> ReadTemporaryPiece(const TemporaryFile& file, std::ui
 void CloseTemporaryFile(TemporaryFile& file);
 
 // Makes Ctrl-C, SIGTERM and SIGHUP (the console's close and logoff events on Windows) remove
-// every temporary file before the process ends as the signal would end it. Called at start-up.
-void RemoveTemporaryFilesOnInterrupt();
+// every temporary file and blank the line noted by NoteShownLine before the process ends as the
+// signal would end it. Called at start-up.
+void CleanUpOnInterrupt();
+
+// The columns that the line redrawn in place on standard error (a terminal) takes now, 0 once it
+// is erased: an interrupt blanks them.
+void NoteShownLine(std::size_t columns);
 
 // True when the stream goes to a terminal (a console window on Windows), not to a file or pipe.
 bool IsTerminal(ConsoleStream stream);

@@ -178,7 +178,7 @@ void StartUp() {
   // report, not end the process silently.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  RemoveTemporaryFilesOnInterrupt();
+  CleanUpOnInterrupt();
 #ifdef __GLIBC__
   // Large arrays (a piece's text and entries, a sort's scratch) come and go piece by piece: each is
   // mapped on its own and given back whole when freed. The allocator would otherwise keep such

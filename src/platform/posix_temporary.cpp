@@ -1,11 +1,15 @@
 // The run's temporary files on POSIX systems: made without a name where the system allows it,
 // else unlinked the moment they are made, so that nothing stays behind however the process ends.
+// The handler of Ctrl-C, SIGTERM and SIGHUP that removes a name left also blanks the progress
+// line.
 #include "platform/posix_temporary.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -53,9 +57,33 @@ unsigned long long RandomBits() {
   return bits;
 }
 
-extern "C" void RemovePendingNameAndEnd(int signal) {
+// The line shown on standard error, for the handler to blank: a carriage return and the blanks,
+// prepared whole, since the handler may only write them; the terminal's echo of ^C after the line
+// takes two columns more.
+constexpr std::size_t kWidestBlank = 79;  // as wide as an 80-column terminal takes unwrapped
+constexpr std::size_t kEchoColumns = 2;
+constexpr auto kBlankLine = [] {
+  std::array<char, 1 + kWidestBlank> blank{};
+  blank.fill(' ');
+  blank[0] = '\r';
+  return blank;
+}();
+std::atomic<std::size_t> gShownColumns{0};
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+
+void BlankShownLine() {
+  const std::size_t shown = gShownColumns.load(std::memory_order_relaxed);
+  if (shown == 0) return;
+  const std::size_t columns = std::min(shown + kEchoColumns, kWidestBlank);
+  // Nothing is left to do where the terminal takes none of it.
+  if (write(STDERR_FILENO, kBlankLine.data(), 1 + columns) < 0) return;
+  if (write(STDERR_FILENO, "\r", 1) < 0) return;
+}
+
+extern "C" void CleanUpAndEnd(int signal) {
   const int saved = errno;
   if (gPendingNamed.load(std::memory_order_acquire)) unlink(gPendingName);
+  BlankShownLine();
   errno = saved;
   // SA_RESETHAND has put the default action back: raised again, the signal ends the process as it
   // would have, with the status that tells so, once this handler returns.
@@ -147,17 +175,19 @@ void CloseTemporaryFile(TemporaryFile& file) {
   file.handle = -1;
 }
 
-void RemoveTemporaryFilesOnInterrupt() {
+void CleanUpOnInterrupt() {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction previous {};
     // A signal that the program was started to ignore (nohup, a background job) stays ignored.
     if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
-    action.sa_handler = RemovePendingNameAndEnd;
+    action.sa_handler = CleanUpAndEnd;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
     sigaction(signal, &action, nullptr);
   }
 }
+
+void NoteShownLine(std::size_t columns) { gShownColumns.store(columns, std::memory_order_relaxed); }
 
 }  // namespace platform

@@ -90,7 +90,7 @@ void StartUp() {
   } else {
     gThousandsSeparator[0] = separator[0];
   }
-  RemoveTemporaryFilesOnInterrupt();
+  CleanUpOnInterrupt();
 }
 
 std::size_t AvailableProcessors() {

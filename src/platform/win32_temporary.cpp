@@ -1,9 +1,10 @@
 // The run's temporary files on Windows. The system deletes each when its last handle closes, the
-// process's end included; a console event closes them at once.
+// process's end included; a console event closes them at once, and blanks the progress line.
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/win32_error.h"
@@ -39,13 +40,33 @@ unsigned long ClockBits() {
   return static_cast<unsigned long>(now.QuadPart ^ (now.QuadPart >> 32)) ^ GetTickCount();
 }
 
-// Ctrl-C, Ctrl-Break and the console's close, logoff and shutdown: the files go first, then the
-// next handler (the system's) ends the process as it would have.
-BOOL WINAPI CloseTemporaryFilesAndEnd(DWORD) {
+// The columns of the progress line on the console, for the control handler to blank.
+constexpr std::size_t kWidestBlank = 79;  // as wide as an 80-column console takes unwrapped
+std::atomic<std::size_t> gShownColumns{0};
+
+void BlankShownLine() {
+  const std::size_t shown = gShownColumns.load();
+  const std::size_t columns = shown < kWidestBlank ? shown : kWidestBlank;
+  if (columns == 0) return;
+  char blank[kWidestBlank + 2];
+  blank[0] = '\r';
+  std::memset(blank + 1, ' ', columns);
+  blank[1 + columns] = '\r';
+  DWORD written = 0;
+  // Nothing is left to do where the console takes none of it.
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), blank, static_cast<DWORD>(columns + 2), &written,
+            nullptr);
+}
+
+// Ctrl-C, Ctrl-Break and the console's close, logoff and shutdown: the files go first and the
+// progress line is blanked, then the next handler (the system's) ends the process as it would
+// have.
+BOOL WINAPI CleanUpAndEnd(DWORD) {
   for (std::atomic<std::intptr_t>& slot : gHeld) {
     const std::intptr_t handle = slot.exchange(0);
     if (handle != 0) CloseHandle(reinterpret_cast<HANDLE>(handle));
   }
+  BlankShownLine();
   return FALSE;
 }
 
@@ -120,6 +141,8 @@ void CloseTemporaryFile(TemporaryFile& file) {
   file.handle = -1;
 }
 
-void RemoveTemporaryFilesOnInterrupt() { SetConsoleCtrlHandler(CloseTemporaryFilesAndEnd, TRUE); }
+void CleanUpOnInterrupt() { SetConsoleCtrlHandler(CleanUpAndEnd, TRUE); }
+
+void NoteShownLine(std::size_t columns) { gShownColumns.store(columns); }
 
 }  // namespace platform

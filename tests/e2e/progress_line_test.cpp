@@ -10,14 +10,15 @@
 
 namespace {
 
-// Inputs of lines of 13 bytes, with repeats and lines that both share.
-std::string InputLines(unsigned seed, std::size_t count) {
+// Inputs of lines of 13 bytes, with repeats; two inputs of the same head share lines, of
+// different heads none.
+std::string InputLines(unsigned seed, std::size_t count, const char* head = "row") {
   std::string text;
   unsigned value = seed;
   char line[32];
   for (std::size_t i = 0; i < count; ++i) {
     value = value * 1103515245u + 12345u;
-    const int length = std::snprintf(line, sizeof line, "row %07u\r\n", (value >> 8) % 900000);
+    const int length = std::snprintf(line, sizeof line, "%s %07u\r\n", head, (value >> 8) % 900000);
     text.append(line, static_cast<std::size_t>(length));
   }
   return text;
@@ -49,8 +50,10 @@ TEST_F(ProgressLine, NothingOnAStandardErrorThatIsAFile) {
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -62,6 +65,7 @@ extern char** environ;
 namespace {
 
 // The phase names in Shift_JIS: 読み込み, 並べ替え, 一時ファイル書き出し, 照合.
+enum Phase : std::size_t { kReading, kSorting, kWritingRuns, kMerging };
 const std::string kPhaseNames[] = {
     "\x93\xC7\x82\xDD\x8D\x9E\x82\xDD",
     "\x95\xC0\x82\xD7\x91\xD6\x82\xA6",
@@ -124,9 +128,8 @@ class TerminalRun {
       shown_.append(piece, static_cast<std::size_t>(got));
     }
     ProgramRun run;
-    int status = 0;
-    waitpid(child_, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    waitpid(child_, &status_, 0);
+    run.exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     run.err = ShownSoFar();
     if (const auto out = ReadFileBytes(outPath_)) run.out = *out;
     std::remove(outPath_.c_str());
@@ -137,6 +140,10 @@ class TerminalRun {
     const std::lock_guard<std::mutex> guard(lock_);
     return shown_;
   }
+
+  void Signal(int signal) const { kill(child_, signal); }
+  // After Finish: the signal that ended the program, 0 where it exited.
+  int EndingSignal() const { return WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
 
  private:
   static std::vector<char*> Pointers(std::vector<std::string>& strings) {
@@ -149,6 +156,7 @@ class TerminalRun {
   std::string outPath_;
   int master_ = -1;
   pid_t child_ = -1;
+  int status_ = 0;
   std::mutex lock_;
   std::string shown_;
 };
@@ -169,43 +177,58 @@ std::string InShiftJis(const std::string& utf8) {
   return converted;
 }
 
+// A progress line drawn: its text without the padding, its phase and its share in percent.
+struct DrawnLine {
+  std::string text;
+  std::size_t phase = 0;
+  int percent = 0;
+};
+
 // What a terminal transcript holds: the progress lines drawn, and everything else.
 struct Transcript {
-  std::vector<std::string> lines;  // each drawn line without its padding
-  std::string rest;                // the other texts, in their order
-  bool endsShown = false;          // the transcript ends with a line drawn and not erased
+  std::vector<DrawnLine> lines;
+  std::string rest;        // the other texts, in their order
+  bool endsShown = false;  // the transcript ends with a line drawn and not erased
   std::vector<std::string> faults;
 };
 
-std::size_t PhaseNameAt(const std::string& text, std::size_t at) {
-  for (const std::string& name : kPhaseNames) {
-    if (text.compare(at, name.size(), name) == 0) return name.size();
+// The phase whose name begins at the offset, or none.
+std::optional<std::size_t> PhaseAt(const std::string& text, std::size_t at) {
+  for (std::size_t phase = 0; phase < std::size(kPhaseNames); ++phase) {
+    if (text.compare(at, kPhaseNames[phase].size(), kPhaseNames[phase]) == 0) return phase;
   }
-  return 0;
+  return std::nullopt;
 }
 
 // Takes the draws ("\r", a line, blanks over what a longer line before left) and the erasures
 // ("\r", blanks over the line, "\r") out of a Shift_JIS transcript, and checks each of them.
+// Reading and writing runs count bytes, sorting and merging lines (行).
 Transcript ReadTranscript(const std::string& text) {
-  static const std::regex kFigures(
-      R"(  \d+\.\d (MB|GB) / \d+\.\d \1  (\d|[1-9]\d|100)%  \d+ MB/s)");
+  static const std::regex kBytes(R"(  \d+\.\d (MB|GB) / \d+\.\d \1  (\d|[1-9]\d|100)%  \d+ MB/s)");
+  static const std::regex kLines("  \\d+ / \\d+ \x8Ds  (\\d|[1-9]\\d|100)%  \\d+ \x8Ds/s");
   Transcript transcript;
   std::size_t shown = 0;  // the width of the line on the terminal; 0 for none
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t name = text[at] == '\r' ? PhaseNameAt(text, at + 1) : 0;
-    if (name > 0) {
+    const std::optional<std::size_t> phase =
+        text[at] == '\r' ? PhaseAt(text, at + 1) : std::nullopt;
+    if (phase) {
+      const std::size_t name = kPhaseNames[*phase].size();
       const std::size_t end = std::min(text.find('\r', at + 1), text.size());
       std::string drawn = text.substr(at + 1, end - at - 1);
       const std::size_t width = drawn.find_last_not_of(' ') + 1;
       const std::size_t padding = drawn.size() - width;
       drawn.resize(width);
-      if (!std::regex_match(drawn.substr(name), kFigures) || width >= 80)
+      const bool inLines = *phase == kSorting || *phase == kMerging;
+      std::smatch figures;
+      const std::string tail = drawn.substr(name);
+      if (!std::regex_match(tail, figures, inLines ? kLines : kBytes) || width >= 80)
         transcript.faults.push_back("ill-formed line \"" + ShownBytes(drawn) + "\"");
+      const std::string percent = figures.empty() ? "0" : figures[inLines ? 1 : 2].str();
       if (padding != (shown > width ? shown - width : 0))
         transcript.faults.push_back("padding of " + std::to_string(padding) + " after a line of " +
                                     std::to_string(shown));
-      transcript.lines.push_back(drawn);
+      transcript.lines.push_back({drawn, *phase, std::stoi(percent)});
       shown = width;
       at = end;
       continue;
@@ -303,12 +326,13 @@ TEST_F(ProgressOnTerminal, ErasedBeforeTheFailureReport) {
   ExpectFailureReport(transcript.rest, "TextFileError", kAccessDenied + ".");
 }
 
-// While the program waits (here in the open of the second input), the line stays on the
+// While the program waits (here in the open of its first result file), the line stays on the
 // terminal, drawn in place with "\r".
 TEST_F(ProgressOnTerminal, StaysShownWhileTheRunIsBusy) {
   Write("a.txt", InputLines(9, 1000000));
   Write("b.txt", InputLines(10, 1000));
-  LeaseGate gate(PathOf("b.txt"), F_WRLCK);
+  Write("a.duplicate.txt", "");
+  LeaseGate gate(PathOf("a.duplicate.txt"), F_RDLCK);
   TerminalRun run(folder, {"a.txt", "b.txt"}, kShowAtOnce, false);
   std::future<ProgramRun> finished =
       std::async(std::launch::async, [&run] { return run.Finish(); });
@@ -321,12 +345,12 @@ TEST_F(ProgressOnTerminal, StaysShownWhileTheRunIsBusy) {
   }
   gate.Release();
   const ProgramRun ended = finished.get();
-  ASSERT_TRUE(met) << "the program did not open the second input";
+  ASSERT_TRUE(met) << "the program did not open its first result file";
   const Transcript whileWaiting = ReadTranscript(InShiftJis(shown));
   EXPECT_TRUE(shown.starts_with("\r")) << ShownBytes(shown);
   EXPECT_TRUE(whileWaiting.endsShown) << ShownBytes(shown);
   EXPECT_TRUE(whileWaiting.faults.empty()) << ShownBytes(shown);
-  EXPECT_EQ(whileWaiting.lines.front().substr(0, kPhaseNames[0].size()), kPhaseNames[0]);
+  EXPECT_EQ(whileWaiting.lines.front().phase, kReading);
   EXPECT_EQ(ended.exitCode, 0);
   ExpectWellDrawn(ReadTranscript(InShiftJis(ended.err)), "");
 }
@@ -340,7 +364,8 @@ TEST_F(ProgressOnTerminal, NotShownInAQuickRun) {
   EXPECT_EQ(ShownBytes(run.err), "");
 }
 
-// However often the threads report, the line is drawn ten times a second at most.
+// However often the threads report, the line is drawn ten times a second at most, and besides
+// as each of the three phases begins and ends.
 TEST_F(ProgressOnTerminal, DrawnTenTimesASecondAtMost) {
   Write("a.txt", InputLines(11, 4000000));
   Write("b.txt", InputLines(12, 4000000));
@@ -351,8 +376,127 @@ TEST_F(ProgressOnTerminal, DrawnTenTimesASecondAtMost) {
   const Transcript transcript = ReadTranscript(InShiftJis(run.err));
   ExpectWellDrawn(transcript, "");
   const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 100;
-  EXPECT_LE(transcript.lines.size(), static_cast<std::size_t>(tenths) + 2);
+  EXPECT_LE(transcript.lines.size(), static_cast<std::size_t>(tenths) + 2 + 6);
 }
+
+// Each phase counts what it has done of what it will do: the phases come one after the other,
+// the shares of each never fall, and each ends at 100%, with lines that both inputs share or
+// none, in memory or through runs (LINEMATE_MEMORY), with one thread or several.
+struct PhasesCase {
+  const char* name;
+  const char* secondHead;  // "row" shares lines with the first input, "col" none
+  const char* memory;      // LINEMATE_MEMORY; none: both inputs in memory
+  const char* threads;
+  std::vector<std::size_t> phases;
+};
+
+const std::vector<std::size_t> kWhole = {kReading, kSorting, kMerging};
+const std::vector<std::size_t> kInRuns = {kWritingRuns, kMerging};
+
+const PhasesCase kPhasesCases[] = {
+    {"SharedWhole1", "row", nullptr, "1", kWhole},
+    {"SharedWhole8", "row", nullptr, "8", kWhole},
+    {"DisjointWhole1", "col", nullptr, "1", kWhole},
+    {"DisjointWhole8", "col", nullptr, "8", kWhole},
+    {"SharedInRuns1", "row", "256K", "1", kInRuns},
+    {"SharedInRuns8", "row", "256K", "8", kInRuns},
+    {"DisjointInRuns1", "col", "256K", "1", kInRuns},
+    {"DisjointInRuns8", "col", "256K", "8", kInRuns},
+};
+
+class ProgressPhases : public ProgressOnTerminal,
+                       public ::testing::WithParamInterface<PhasesCase> {};
+
+TEST_P(ProgressPhases, RiseToTheirEndOneAfterTheOther) {
+  const PhasesCase& c = GetParam();
+  const std::string first = InputLines(13, 150000);
+  const std::string second = InputLines(14, 120000, c.secondHead);
+  Write("a.txt", first);
+  Write("b.txt", second);
+  const FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
+  Environment settings = kShowAtOnce;
+  settings["LINEMATE_THREADS"] = c.threads;
+  if (c.memory != nullptr) settings["LINEMATE_MEMORY"] = c.memory;
+  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, false, settings);
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectSameBytes(run.out, Summary("a.txt", "b.txt", expected), "standard output");
+  const Transcript transcript = ReadTranscript(InShiftJis(run.err));
+  ExpectWellDrawn(transcript, "");
+  ExpectFolder(expected);
+  // A phase that came back would show twice here.
+  std::vector<std::size_t> phases;
+  std::string shares;
+  for (std::size_t i = 0; i < transcript.lines.size(); ++i) {
+    const DrawnLine& line = transcript.lines[i];
+    const bool begins = i == 0 || transcript.lines[i - 1].phase != line.phase;
+    const bool ends =
+        i + 1 == transcript.lines.size() || transcript.lines[i + 1].phase != line.phase;
+    if (begins) phases.push_back(line.phase);
+    if (!begins && line.percent < transcript.lines[i - 1].percent)
+      ADD_FAILURE() << "the share fell to \"" << ShownBytes(line.text) << "\"";
+    if (ends && line.percent != 100)
+      ADD_FAILURE() << "the phase ended at \"" << ShownBytes(line.text) << "\"";
+  }
+  EXPECT_EQ(phases, c.phases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ProgressPhases, ::testing::ValuesIn(kPhasesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The row of a terminal that the UTF-8 text ends on, as far as the line ends and carriage
+// returns leave it; a double-width character (the three-byte ones here) takes two cells.
+std::string LastRow(const std::string& text) {
+  std::vector<std::string> cells;
+  std::size_t column = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::size_t width = size == 3 ? 2 : 1;
+    if (text[at] == '\n') {
+      cells.clear();
+      column = 0;
+    } else if (text[at] == '\r') {
+      column = 0;
+    } else {
+      if (cells.size() < column + width) cells.resize(column + width, " ");
+      cells[column] = text.substr(at, size);
+      if (width == 2) cells[column + 1] = "";
+      column += width;
+    }
+    at += size;
+  }
+  std::string row;
+  for (const std::string& cell : cells) row += cell;
+  return row;
+}
+
+// Ctrl-C, SIGTERM and SIGHUP end the run as they would, and the line is gone before it ends.
+class ProgressInterrupted : public ProgressOnTerminal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ProgressInterrupted, LeavesNoLineOnTheTerminal) {
+  Write("a.txt", InputLines(15, 1000000));
+  Write("b.txt", InputLines(16, 1000000));
+  TerminalRun run(folder, {"a.txt", "b.txt"}, kShowAtOnce, false);
+  std::future<ProgramRun> finished =
+      std::async(std::launch::async, [&run] { return run.Finish(); });
+  // Signalled as soon as the line is shown: long before the comparison is done.
+  for (int i = 0; i < 10000 && run.ShownSoFar().find('\r') == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  run.Signal(GetParam());
+  const ProgramRun ended = finished.get();
+  EXPECT_EQ(run.EndingSignal(), GetParam()) << "exit code " << ended.exitCode;
+  EXPECT_NE(ended.err.find('\r'), std::string::npos) << "no progress line";
+  const std::string row = LastRow(ended.err);
+  EXPECT_EQ(row.find_first_not_of(' '), std::string::npos)
+      << "left on the terminal: \"" << ShownBytes(row) << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgressInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGINT    ? "Interrupt"
+                                              : info.param == SIGTERM ? "Termination"
+                                                                      : "HangUp");
+                         });
 
 }  // namespace
 #endif

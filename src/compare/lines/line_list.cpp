@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/progress.h"
 #include "base/run_failure.h"
 #include "base/worker_pool.h"
 #include "compare/lines/line_ends.h"
@@ -148,13 +149,10 @@ std::size_t KeepChunksWithin(std::vector<SplitChunk>& chunks, std::size_t maxLin
   return lines;
 }
 
-}  // namespace
-
-void SplitLineList(LineList& list, std::size_t size) {
-  SplitLinePrefix(list, size, std::numeric_limits<std::size_t>::max());
-}
-
-std::size_t SplitLinePrefix(LineList& list, std::size_t size, std::size_t maxLines) {
+// SplitLinePrefix, which counts the bytes split as work of the reading where countsAsReading
+// says so.
+std::size_t SplitLines(LineList& list, std::size_t size, std::size_t maxLines,
+                       bool countsAsReading) {
   list.entries = LineEntries();
   list.textSize = size;
   list.longLineCount = 0;
@@ -164,14 +162,14 @@ std::size_t SplitLinePrefix(LineList& list, std::size_t size, std::size_t maxLin
   const char* const text = list.text.get();
   const char* const bufferEnd = text + size;
   // Counting first lets the entries be allocated once, at their final size: growing them would
-  // touch every page several times. One thread takes the text as one chunk, unless the lines
-  // may have to stop at a chunk: then a chunk holds (of a byte a line) a small share of them.
+  // touch every page several times. Where the lines may have to stop at a chunk, a chunk holds
+  // (of a byte a line) a small share of them. One thread goes through the chunks in turn, which
+  // lets the progress line move as they are split.
   const bool limited = maxLines != std::numeric_limits<std::size_t>::max();
   const std::size_t pieceBytes =
       limited ? std::clamp<std::size_t>(maxLines / 8, kSmallestLimitedPiece, kSplitPiece)
               : kSplitPiece;
-  const std::size_t pieces =
-      ThreadCount() > 1 || limited ? (size + pieceBytes - 1) / pieceBytes : 1;
+  const std::size_t pieces = (size + pieceBytes - 1) / pieceBytes;
   std::vector<SplitChunk> chunks(pieces);
   ForEachPiece(pieces, 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
@@ -197,8 +195,21 @@ std::size_t SplitLinePrefix(LineList& list, std::size_t size, std::size_t maxLin
         longLines += lineSize > kInlineLimit ? 1 : 0;
       });
       chunk.longLines = longLines;
+      if (countsAsReading) {
+        AddProgress(ProgressPhase::kReading, static_cast<std::size_t>(chunk.end - chunk.begin));
+      }
     }
   });
   for (const SplitChunk& chunk : chunks) list.longLineCount += chunk.longLines;
   return list.textSize;
+}
+
+}  // namespace
+
+void SplitLineList(LineList& list, std::size_t size) {
+  SplitLines(list, size, std::numeric_limits<std::size_t>::max(), true);
+}
+
+std::size_t SplitLinePrefix(LineList& list, std::size_t size, std::size_t maxLines) {
+  return SplitLines(list, size, maxLines, false);
 }

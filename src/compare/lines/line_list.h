@@ -58,7 +58,8 @@ struct LineList {
 // Splits the list's text of the given size into the entries of its lines, in file order: each of
 // CR, LF and CR LF ends a line, and the text ends at its first NUL byte. The text's buffer holds
 // kTextSlack bytes more, where the split puts a NUL. Raises the memory failure for a text beyond
-// kLargestText (1 TiB), which the entries cannot address.
+// kLargestText (1 TiB), which the entries cannot address. The bytes split count as work of the
+// reading on the progress line.
 void SplitLineList(LineList& list, std::size_t size);
 
 // SplitLineList for the lines of a first part of the text, of about maxLines lines at most (it

@@ -52,7 +52,8 @@ void CheckUnchangedFrom(platform::InputFile& file, std::string_view name,
     const auto bytes = std::make_unique_for_overwrite<char[]>(piece);
     for (std::size_t at = 0; at < text.size(); at += piece) {
       const std::size_t size = std::min(piece, text.size() - at);
-      const std::size_t got = ReadInputStretch(file, name, at, std::span<char>(bytes.get(), size));
+      const std::size_t got =
+          ReadInputStretch(file, name, at, std::span<char>(bytes.get(), size), std::nullopt);
       if (got != size || std::memcmp(bytes.get(), text.data() + at, size) != 0) return false;
     }
     return true;
@@ -66,8 +67,8 @@ void CheckUnchangedFrom(platform::InputFile& file, std::string_view name,
     for (const StretchChecksum& stretch : read) largest = std::max(largest, stretch.size);
     const auto bytes = std::make_unique_for_overwrite<char[]>(largest);
     for (const StretchChecksum& stretch : read) {
-      const std::size_t got =
-          ReadInputStretch(file, name, stretch.offset, std::span<char>(bytes.get(), stretch.size));
+      const std::size_t got = ReadInputStretch(
+          file, name, stretch.offset, std::span<char>(bytes.get(), stretch.size), std::nullopt);
       if (got != stretch.size || Crc32c(bytes.get(), got) != stretch.checksum) return false;
     }
     return true;

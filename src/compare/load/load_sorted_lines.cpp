@@ -46,33 +46,47 @@ bool ReportEmptyInput(InputSide& side, std::string_view name) {
   return true;
 }
 
-// Both inputs whole in memory.
-void LoadInMemory(InputSide& first, std::string_view firstName, InputSide& second,
-                  std::string_view secondName, SortScratch& scratch) {
+// Both inputs whole in memory. With other threads, the first input is sorted while the second
+// is read; with one, after it, so that the reading and the sorting each show on the progress
+// line once, one after the other.
+void LoadInMemory(InputSide& first, std::string_view firstName, std::uint64_t firstSize,
+                  InputSide& second, std::string_view secondName, std::uint64_t secondSize,
+                  SortScratch& scratch) {
+  // Each byte counts as it is read, and again as it is split into lines.
+  BeginProgress(ProgressPhase::kReading, 2 * (firstSize + secondSize));
   LoadLines(first, firstName);
   TaskGroup firstSort;
-  if (!ReportEmptyInput(first, firstName)) {
+  const bool sortFirst = !ReportEmptyInput(first, firstName);
+  const bool sortFirstNow = sortFirst && ThreadCount() > 1;
+  if (sortFirst) {
     // Memory running out for the scratch is met here, before the second input is opened.
     PrepareSortScratch(first.lines, scratch);
-    RunTask(firstSort, [&first, &scratch] { SortLineList(first.lines, scratch); });
+    if (sortFirstNow)
+      RunTask(firstSort, [&first, &scratch] { SortLineList(first.lines, scratch); });
   }
   // The first sort's failure comes first; the task must end before its list may go, too.
-  WorkThenWaitFor(firstSort, [&second, secondName] { LoadLines(second, secondName); });
-  if (!ReportEmptyInput(second, secondName)) {
-    BeginProgress(ProgressPhase::kSorting, second.lines.textSize);
-    SortLineList(second.lines, scratch);
-    AddProgress(second.lines.textSize);
-  }
+  WorkThenWaitFor(firstSort, [&] {
+    LoadLines(second, secondName);
+    FinishProgress(ProgressPhase::kReading);
+    BeginProgress(ProgressPhase::kSorting, LineCount(first) + LineCount(second));
+    if (sortFirst && !sortFirstNow) SortLineList(first.lines, scratch);
+  });
+  if (!ReportEmptyInput(second, secondName)) SortLineList(second.lines, scratch);
+  FinishProgress(ProgressPhase::kSorting);
 }
 
 // Each input in pieces, sorted into runs; the runs are read back through buffers that share the
 // memory of the plan.
-void LoadIntoRuns(InputSide& first, std::string_view firstName, InputSide& second,
-                  std::string_view secondName, const LoadPlan& plan, SortScratch& scratch) {
+void LoadIntoRuns(InputSide& first, std::string_view firstName, std::uint64_t firstSize,
+                  InputSide& second, std::string_view secondName, std::uint64_t secondSize,
+                  const LoadPlan& plan, SortScratch& scratch) {
+  // Each byte counts as it is read, and again as its lines go into a run.
+  BeginProgress(ProgressPhase::kWritingRuns, 2 * (firstSize + secondSize));
   SortIntoRuns(first, firstName, plan.pieces[0], scratch);
   ReportEmptyInput(first, firstName);
   SortIntoRuns(second, secondName, plan.pieces[1], scratch);
   ReportEmptyInput(second, secondName);
+  FinishProgress(ProgressPhase::kWritingRuns);
   const std::size_t runs = first.runs.files.size() + second.runs.files.size();
   const std::size_t buffer = runs == 0 ? 0 : plan.mergeMemory / runs;
   first.runs.mergeMemory = second.runs.mergeMemory = plan.mergeMemory;
@@ -85,13 +99,10 @@ void LoadSortedInputs(InputSide& first, std::string_view firstName, InputSide& s
                       std::string_view secondName, SortScratch& scratch) {
   const std::uint64_t firstSize = platform::FindFileSize(firstName).value_or(0);
   const std::uint64_t secondSize = platform::FindFileSize(secondName).value_or(0);
-  BeginProgress(ProgressPhase::kReading, firstSize + secondSize);
   const LoadPlan plan = PlanLoad(firstName, firstSize, secondName, secondSize, MemoryBudget());
-  // Reading, sorting and writing runs go piece by piece; the bytes read show how far they are.
-  if (!plan.inMemory) BeginProgress(ProgressPhase::kWritingRuns, firstSize + secondSize);
   if (plan.inMemory) {
-    LoadInMemory(first, firstName, second, secondName, scratch);
+    LoadInMemory(first, firstName, firstSize, second, secondName, secondSize, scratch);
   } else {
-    LoadIntoRuns(first, firstName, second, secondName, plan, scratch);
+    LoadIntoRuns(first, firstName, firstSize, second, secondName, secondSize, plan, scratch);
   }
 }

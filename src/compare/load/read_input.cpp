@@ -38,7 +38,7 @@ void OpenInput(std::string_view name, platform::InputFile& file) {
 
 std::size_t ReadInputStretch(const platform::InputFile& file, std::string_view name,
                              std::uint64_t offset, std::span<char> bytes,
-                             ReadChecksums* checksums) {
+                             std::optional<ProgressPhase> phase, ReadChecksums* checksums) {
   const std::size_t size = bytes.size();
   const std::size_t pieces = (size + kReadPiece - 1) / kReadPiece;
   std::vector<PieceRead> reads(pieces);
@@ -49,7 +49,7 @@ std::size_t ReadInputStretch(const platform::InputFile& file, std::string_view n
       reads[i].error =
           platform::ReadInputPiece(file, offset + at, bytes.subspan(at, length), reads[i].got);
       if (checksums != nullptr) reads[i].checksum = Crc32c(bytes.data() + at, reads[i].got);
-      AddProgress(reads[i].got);
+      if (phase) AddProgress(*phase, reads[i].got);
       // The text ends at or before this piece: no later piece of it counts.
       if (reads[i].error || reads[i].got < length) return;
     }

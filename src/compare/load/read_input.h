@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "base/progress.h"
 #include "platform/platform.h"
 
 // The checksum of each stretch of an input as it was read, where the bytes themselves are gone.
@@ -25,11 +27,13 @@ using ReadChecksums = std::vector<StretchChecksum>;
 // no longer be shown (it moved outside 1980-2107 since the arguments were tested).
 void OpenInput(std::string_view name, platform::InputFile& file);
 
-// Reads into bytes from the offset on; returns how many arrived, fewer only where the file ends
-// first. Adds the checksum of each piece read to checksums where it is given. Raises RunFailure
-// naming the input when a read fails.
+// Reads into bytes from the offset on, counting the bytes read as work of the phase where one is
+// given; returns how many arrived, fewer only where the file ends first. Adds the checksum of
+// each piece read to checksums where it is given. Raises RunFailure naming the input when a read
+// fails.
 std::size_t ReadInputStretch(const platform::InputFile& file, std::string_view name,
                              std::uint64_t offset, std::span<char> bytes,
+                             std::optional<ProgressPhase> phase,
                              ReadChecksums* checksums = nullptr);
 
 // Closes an input however its reading ends.

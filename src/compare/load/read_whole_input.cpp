@@ -20,7 +20,8 @@ InputText ReadInputText(std::string_view name) {
   const auto size = static_cast<std::size_t>(file.size);
   text.bytes = std::make_unique_for_overwrite<char[]>(size + kTextSlack);
   platform::AskForLargePages(text.bytes.get(), size);
-  text.size = ReadInputStretch(file, name, 0, std::span<char>(text.bytes.get(), size));
+  text.size = ReadInputStretch(file, name, 0, std::span<char>(text.bytes.get(), size),
+                               ProgressPhase::kReading);
   CheckUnchangedFrom(file, name, std::span<const char>(text.bytes.get(), text.size));
   return text;
 }

@@ -65,6 +65,8 @@ std::size_t SortPieceIntoRun(InputSide& side, PieceBuffer& buffer, std::size_t s
     SortLineList(list, scratch);
     WriteRun(list, BlockBytesFor(plan), side.runs);
   }
+  // The second count of these bytes; the first was their read.
+  AddProgress(ProgressPhase::kWritingRuns, used);
   buffer.bytes = std::move(list.text);
   list = LineList{};
   if (sorted) CombineFullLevels(side.runs, plan.combineBuffer);
@@ -79,8 +81,8 @@ bool ReadPiece(const platform::InputFile& file, std::string_view name, std::uint
   while (buffer.filled < buffer.capacity) {
     const std::size_t want = std::min(kNulCheckStretch, buffer.capacity - buffer.filled);
     char* const at = buffer.bytes.get() + buffer.filled;
-    const std::size_t got =
-        ReadInputStretch(file, name, offset, std::span<char>(at, want), &checksums);
+    const std::size_t got = ReadInputStretch(file, name, offset, std::span<char>(at, want),
+                                             ProgressPhase::kWritingRuns, &checksums);
     platform::ForgetInputPiece(file, offset, got);
     offset += got;
     if (const void* nul = std::memchr(at, '\0', got)) {

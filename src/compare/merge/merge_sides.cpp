@@ -16,27 +16,32 @@
 
 namespace {
 
-// The bytes written between two reports to the progress line.
-constexpr std::uint64_t kProgressBytes = std::uint64_t{1} << 20;
+// The lines merged between two reports to the progress line.
+constexpr std::uint64_t kProgressLines = std::uint64_t{1} << 14;
 
 // Lines straight into the result files, in the order of the merge.
 struct WritersOut {
   ComparisonRun& run;
 
-  std::uint64_t unreportedBytes = 0;
+  std::uint64_t unreportedLines = 0;
 
   void Put(std::size_t row, const LineCursor& cursor) {
     WriteEntryLine(run.results[row].writer, CurrentEntry(cursor), cursor.current);
     ++run.results[row].count;
-    unreportedBytes += cursor.current.size() + kLineEnd.size();
-    if (unreportedBytes >= kProgressBytes) {
-      AddProgress(unreportedBytes);
-      unreportedBytes = 0;
-    }
+    CountMerged(row);
   }
   void Put(std::size_t row, const RunCursor& cursor) {
     run.results[row].writer.WriteLine(cursor.current);
     ++run.results[row].count;
+    CountMerged(row);
+  }
+  // A line of the same values stands for one line of each input.
+  void CountMerged(std::size_t row) {
+    unreportedLines += row == kSameValues ? 2 : 1;
+    if (unreportedLines >= kProgressLines) {
+      AddProgress(ProgressPhase::kMerging, unreportedLines);
+      unreportedLines = 0;
+    }
   }
 };
 
@@ -67,7 +72,6 @@ void MergeRuns(ComparisonRun& run, std::string_view firstArgument,
   OpenRunCursor(first, firstRuns, run.first.runs.readBuffer);
   OpenRunCursor(second, secondRuns, run.second.runs.readBuffer);
   OpenResultFiles(run, firstArgument, secondArgument);
-  BeginProgress(ProgressPhase::kMerging, run.first.runs.size() + run.second.runs.size());
   WritersOut out{run};
   ClassifyLines(first, second, out);
 }
@@ -79,11 +83,9 @@ void MergeRunsInRanges(ComparisonRun& run, std::string_view firstArgument,
   const std::unique_ptr<RunRangeMerge> merge =
       PrepareRunRangeMerge(run, run.first.runs.mergeMemory);
   OpenResultFiles(run, firstArgument, secondArgument);
-  BeginProgress(ProgressPhase::kMerging, run.first.runs.size() + run.second.runs.size());
   MergeRunRanges(run, *merge);
 }
 
-// The bytes written stand for the bytes of the inputs merged, as the shared lines go out once.
 // With every thread, the ranges are cut and their buffers made before any result file is touched.
 void MergeLists(ComparisonRun& run, std::string_view firstArgument,
                 std::string_view secondArgument) {
@@ -92,7 +94,6 @@ void MergeLists(ComparisonRun& run, std::string_view firstArgument,
   const std::unique_ptr<RangeSchedule> schedule =
       ranges.size() > 1 ? ScheduleListRanges(ranges) : nullptr;
   OpenResultFiles(run, firstArgument, secondArgument);
-  BeginProgress(ProgressPhase::kMerging, run.first.lines.textSize + run.second.lines.textSize);
   if (schedule) {
     MergeListRanges(run, ranges, *schedule);
     return;
@@ -107,6 +108,7 @@ void MergeLists(ComparisonRun& run, std::string_view firstArgument,
 
 void MergeSides(ComparisonRun& run, std::string_view firstArgument,
                 std::string_view secondArgument) {
+  BeginProgress(ProgressPhase::kMerging, LineCount(run.first) + LineCount(run.second));
   if (run.first.onDisk || run.second.onDisk) {
     if (MergesRunsInRanges(run.first.runs.mergeMemory)) {
       MergeRunsInRanges(run, firstArgument, secondArgument);
@@ -119,6 +121,7 @@ void MergeSides(ComparisonRun& run, std::string_view firstArgument,
     MergeLists(run, firstArgument, secondArgument);
   }
   for (ResultOutput& result : run.results) result.writer.Close();
+  FinishProgress(ProgressPhase::kMerging);
 }
 
 void AbandonWriters(ComparisonRun& run) {

@@ -46,6 +46,8 @@ void WriteAndEmpty(ComparisonRun& run, RangeOutput& output) {
   OutputChunks& chunks = output.schedule->chunks;
   // A row's chunks go out in gathered writes of up to this many.
   constexpr std::size_t kGathered = 64;
+  // The lines merged; a line of the same values stands for one line of each input.
+  std::uint64_t merged = output.counts[kSameValues];
   for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
     HeldRow& held = output.rows[row];
     std::string_view pieces[kGathered];
@@ -58,6 +60,7 @@ void WriteAndEmpty(ComparisonRun& run, RangeOutput& output) {
       run.results[row].writer.WritePieces(std::span<const std::string_view>(pieces, count));
     }
     run.results[row].count += output.counts[row];
+    merged += output.counts[row];
   }
   {
     const std::lock_guard<std::mutex> guard(chunks.lock);
@@ -67,8 +70,7 @@ void WriteAndEmpty(ComparisonRun& run, RangeOutput& output) {
       held.lastUsed = 0;
     }
   }
-  // The merge of lists in memory counts its progress by the bytes written.
-  if (!(run.first.onDisk || run.second.onDisk)) AddProgress(output.held);
+  AddProgress(ProgressPhase::kMerging, merged);
   output.counts.fill(0);
   output.held = 0;
 }

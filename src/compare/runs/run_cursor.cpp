@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/progress.h"
-
 namespace {
 
 // Where the buffer's bytes that are still needed begin: the line before the current one, which
@@ -57,7 +55,6 @@ void RefillReader(RunReader& reader, BlockRoom& room) {
   if (reader.passed.data() != nullptr) {
     reader.passed = {reader.buffer.get() + passedAt, reader.passed.size()};
   }
-  AddProgress(reader.filled - before);
 }
 
 // Takes the reader's next line, keeping the one before readable.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/progress.h"
 #include "base/worker_pool.h"
 #include "compare/lines/line_list.h"
 #include "compare/sort/distribute_across_threads.h"
@@ -54,6 +55,23 @@ constexpr std::size_t kTaskMinimum = 1 << 14;
 // 8 bytes, go in pieces of at least this many entries.
 constexpr std::size_t kKeyPassPiece = 1 << 16;
 
+// The lines put in their final places so far, for the progress line: each thread counts its
+// own, so that the threads never contend for one count, and hands it on a batch at a time and at
+// the end of each of its tasks.
+constexpr std::size_t kPlacedBatch = std::size_t{1} << 16;
+thread_local std::size_t tPlacedLines = 0;
+
+void ReportPlacedLines() {
+  if (tPlacedLines == 0) return;
+  AddProgress(ProgressPhase::kSorting, tPlacedLines);
+  tPlacedLines = 0;
+}
+
+void CountPlacedLines(std::size_t lines) {
+  tPlacedLines += lines;
+  if (tPlacedLines >= kPlacedBatch) ReportPlacedLines();
+}
+
 // Room for one range to move entries through.
 struct Scratch {
   LineEntry* entries;
@@ -93,11 +111,17 @@ Scratch BucketScratch(const SortContext& context, const LineEntry* entries, std:
 
 // Sorts one bucket of a distributed range: as a task when it is large, else at once.
 void SortBucket(const SortContext& context, const SortSpan& bucket, TaskGroup& group) {
-  if (bucket.count <= 1) return;
+  if (bucket.count <= 1) {
+    CountPlacedLines(bucket.count);
+    return;
+  }
   if (context.parallel && bucket.count >= kTaskMinimum) {
     const SortContext* shared = &context;
     TaskGroup* into = &group;
-    RunTask(group, [shared, bucket, into] { SortRange(*shared, bucket, *into); });
+    RunTask(group, [shared, bucket, into] {
+      SortRange(*shared, bucket, *into);
+      ReportPlacedLines();
+    });
   } else {
     SortRange(context, bucket, group);
   }
@@ -119,7 +143,10 @@ SortSpan SortBuckets(const SortContext& context, const SortSpan& span, const Byt
     const std::size_t size = counts.sizes[b];
     LineEntry* entries = span.entries + start;
     start += size;
-    if (b == 0) continue;
+    if (b == 0) {
+      CountPlacedLines(size);  // the lines that end here
+      continue;
+    }
     const SortSpan bucket{entries, size, span.depth, span.byteIndex + 1,
                           BucketScratch(context, entries, size, span.scratch, besideOthers)};
     if (b == largest) {
@@ -143,8 +170,10 @@ void SortTwoBytes(const SortContext& context, const SortSpan& span, const ByteCo
       context.parallel && *std::max_element(pairs.get(), pairs.get() + 256 * 256) >= kTaskMinimum;
   // The scratch is free again for the sorts of the pairs' ranges.
   std::size_t start = counts.sizes[0];
+  CountPlacedLines(counts.sizes[0]);  // the lines that end before the first byte
   for (std::size_t b = std::max<std::size_t>(counts.low, 1); b <= counts.high; ++b) {
     std::size_t at = start + pairs[256 * b];  // lines that end after the first byte are equal
+    CountPlacedLines(pairs[256 * b]);
     for (std::size_t c = 1; c < 256; ++c) {
       const std::size_t size = pairs[256 * b + c];
       LineEntry* entries = span.entries + at;
@@ -162,7 +191,10 @@ void SortTwoBytes(const SortContext& context, const SortSpan& span, const ByteCo
 void SortAndWait(const SortContext& context, const SortSpan& span) {
   TaskGroup group;
   // As a task, so that a failure inline reaches the wait as a task's would.
-  RunTask(group, [&context, &span, &group] { SortRange(context, span, group); });
+  RunTask(group, [&context, &span, &group] {
+    SortRange(context, span, group);
+    ReportPlacedLines();
+  });
   WaitFor(group);
 }
 
@@ -206,6 +238,7 @@ bool DistributeNextByte(const SortContext& context, SortSpan& span, ByteCounts& 
       if ((counts.firstKey & 0xFF) == 0 ||
           (!equalityChecked &&
            AllEqualToFirst(span.entries, span.count, span.depth, context.text))) {
+        CountPlacedLines(span.count);
         span.count = 0;  // equal lines
         return false;
       }
@@ -241,6 +274,7 @@ void SortRange(const SortContext& context, SortSpan span, TaskGroup& group) {
   while (span.count > 1) {
     if (span.count <= kComparisonLimit) {
       SortByComparison(span.entries, span.count, span.depth, context.text);
+      CountPlacedLines(span.count);
       return;
     }
     if (span.byteIndex == 8) {
@@ -261,6 +295,7 @@ void SortRange(const SortContext& context, SortSpan span, TaskGroup& group) {
       equalityChecked = false;
     }
   }
+  CountPlacedLines(span.count);  // the one line of a range that came down to one, if any
 }
 
 // Keys at depth 0 are the entry's own first 8 bytes, read as a number; afterwards they go back.
@@ -281,6 +316,7 @@ void SortEntries(LineEntry* entries, std::size_t count, const char* text, Scratc
     TaskGroup none;  // no task is handed out below
     SortRange(context, whole, none);
   }
+  ReportPlacedLines();
   ForEachPiece(count, kKeyPassPiece, turnKeys);
 }
 

@@ -22,6 +22,7 @@ struct SortScratch {
 // Sorts a list's entries. Lines hold no NUL byte (no split line does): the sort pads a line's key
 // bytes with zeros, which then sort as its end. The scratch grows to half the list when smaller.
 // Large lists are sorted by all the pool's threads, as tasks beside whatever else runs there.
+// The lines put in their places count as work of the sorting on the progress line.
 void SortLineList(LineList& list, SortScratch& scratch);
 
 // Grows the scratch as SortLineList would for the list, beforehand: a sort run as a task then
