@@ -71,13 +71,17 @@ constexpr auto kBlankLine = [] {
 std::atomic<std::size_t> gShownColumns{0};
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
 
+// A terminal that takes none of it leaves nothing else to do.
+void WriteToStandardError(const char* bytes, std::size_t size) {
+  if (write(STDERR_FILENO, bytes, size) < 0) return;
+}
+
 void BlankShownLine() {
   const std::size_t shown = gShownColumns.load(std::memory_order_relaxed);
   if (shown == 0) return;
   const std::size_t columns = std::min(shown + kEchoColumns, kWidestBlank);
-  // Nothing is left to do where the terminal takes none of it.
-  if (write(STDERR_FILENO, kBlankLine.data(), 1 + columns) < 0) return;
-  if (write(STDERR_FILENO, "\r", 1) < 0) return;
+  WriteToStandardError(kBlankLine.data(), 1 + columns);
+  WriteToStandardError(kBlankLine.data(), 1);  // its carriage return
 }
 
 extern "C" void CleanUpAndEnd(int signal) {
