@@ -474,6 +474,11 @@ std::string LastRow(const std::string& text) {
 class ProgressInterrupted : public ProgressOnTerminal, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ProgressInterrupted, LeavesNoLineOnTheTerminal) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer holds a signal back until the thread that took it makes a call "
+                  "that it intercepts, and loses it where that thread ends first: the run may then "
+                  "complete (seen once in CI, SIGHUP, exit code 0)";
+#endif
   Write("a.txt", InputLines(15, 1000000));
   Write("b.txt", InputLines(16, 1000000));
   TerminalRun run(folder, {"a.txt", "b.txt"}, kShowAtOnce, false);
