@@ -15,9 +15,7 @@ constexpr std::size_t kCompareBytes = std::size_t{1} << 20;
 
 platform::FileVersion VersionNow(const platform::InputFile& file, std::string_view name) {
   platform::FileVersion version;
-  if (auto error = platform::ReadInputVersion(file, version)) {
-    throw InputOpenFailure(platform::FullPath(name), platform::SystemErrorText(*error));
-  }
+  if (auto error = platform::ReadInputVersion(file, version)) RaiseInputFailure(name, *error);
   return version;
 }
 

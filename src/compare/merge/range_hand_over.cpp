@@ -90,18 +90,24 @@ void WriteHeldLines(RangeOutput& output) {
   WriteAndEmpty(*schedule.run, output);
 }
 
+// Writes the output whose turn it is with the lock let go, keeps its memory for the ranges to
+// come and passes the turn on.
+void WriteTurn(RangeSchedule& schedule, std::unique_lock<std::mutex>& held, RangeOutput& output) {
+  held.unlock();
+  WriteAndEmpty(*schedule.run, output);
+  held.lock();
+  schedule.spare.push_back(std::move(output));
+  ++schedule.nextToWrite;
+  schedule.moved.notify_all();
+}
+
 // Writes every finished range whose turn has come, while this thread holds the writing.
 void WriteFinishedRanges(RangeSchedule& schedule, std::unique_lock<std::mutex>& held) {
   while (!schedule.failed && schedule.nextToWrite < schedule.finished.size() &&
          schedule.finished[schedule.nextToWrite]) {
     RangeOutput ready = std::move(*schedule.finished[schedule.nextToWrite]);
     schedule.finished[schedule.nextToWrite].reset();
-    held.unlock();
-    WriteAndEmpty(*schedule.run, ready);
-    held.lock();
-    schedule.spare.push_back(std::move(ready));
-    ++schedule.nextToWrite;
-    schedule.moved.notify_all();
+    WriteTurn(schedule, held, ready);
   }
   schedule.writing = false;
 }
@@ -112,12 +118,7 @@ void FinishRange(RangeSchedule& schedule, RangeOutput&& output) {
   std::unique_lock<std::mutex> held(schedule.lock);
   if (output.writing) {
     // Its turn came while it was classified: it holds the writing, and the rest goes out now.
-    held.unlock();
-    WriteAndEmpty(*schedule.run, output);
-    held.lock();
-    schedule.spare.push_back(std::move(output));
-    ++schedule.nextToWrite;
-    schedule.moved.notify_all();
+    WriteTurn(schedule, held, output);
     WriteFinishedRanges(schedule, held);
     return;
   }
