@@ -21,10 +21,18 @@ namespace {
 
 // A range pays for its own buffers and hand-over only when it holds this many lines at least.
 constexpr std::size_t kRangeLines = 16384;
-// About the bytes of output a range is cut for: with kListRangesAhead ranges a thread waiting to be
-// written, beside one a thread being classified, and buffers that grow to at most twice what
-// they hold, all threads' buffers stay within 2 MiB a thread.
+// About the bytes of output a range is cut for. Ranges hold at least kRangeLines lines, so on
+// lines of a hundred bytes they come out larger, and cut by lines they vary: an output may hold
+// eight times this before it must wait for its turn in every file, which then holds up the files'
+// writing for all ranges after it.
 constexpr std::uint64_t kRangeBytes = 512 << 10;
+constexpr std::size_t kRangeLimit = 8 * kRangeBytes;
+// The memory the outputs hold together: the reserve the load was planned with, 2 MiB a thread,
+// or where larger the sort's scratch of 8 bytes for each line of the longer list, gone by now;
+// never more than what kRangesAhead ranges a thread waiting and one being classified need
+// at 2 MiB each.
+constexpr std::size_t kReservePerThread = std::size_t{2} << 20;
+constexpr std::size_t kOutputBytes = 2 * kRangeBytes;
 
 // The first line of the list that is not lower than the line of entry.
 std::size_t LowerBound(const LineList& list, const LineEntry& entry, std::string_view line) {
@@ -79,10 +87,13 @@ std::vector<ListRange> CutListRanges(const LineList& first, const LineList& seco
   return ranges;
 }
 
-std::unique_ptr<RangeSchedule> ScheduleListRanges(const std::vector<ListRange>& ranges) {
-  // The outputs being classified and those waiting, each up to its limit.
-  const std::size_t held = (kListRangesAhead + 1) * ThreadCount() * 2 * kRangeBytes;
-  return std::make_unique<RangeSchedule>(ranges.size(), 2 * kRangeBytes, held, kListRangesAhead);
+std::unique_ptr<RangeSchedule> ScheduleListRanges(const std::vector<ListRange>& ranges,
+                                                  const LineList& first, const LineList& second) {
+  const std::size_t threads = ThreadCount();
+  const std::size_t scratch = sizeof(LineEntry) / 2 * std::max(first.count(), second.count());
+  const std::size_t held =
+      std::clamp(scratch, kReservePerThread * threads, (kRangesAhead + 1) * threads * kOutputBytes);
+  return std::make_unique<RangeSchedule>(ranges.size(), kRangeLimit, held, kRangesAhead);
 }
 
 void MergeListRanges(ComparisonRun& run, const std::vector<ListRange>& ranges,

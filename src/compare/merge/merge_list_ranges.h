@@ -23,8 +23,10 @@ struct ListRange {
 std::vector<ListRange> CutListRanges(const LineList& first, const LineList& second,
                                      std::size_t threads);
 
-// What the merge of the ranges holds their lines in, made before any result file is touched.
-std::unique_ptr<RangeSchedule> ScheduleListRanges(const std::vector<ListRange>& ranges);
+// What the merge of the ranges of the two lists holds their lines in, made before any result
+// file is touched.
+std::unique_ptr<RangeSchedule> ScheduleListRanges(const std::vector<ListRange>& ranges,
+                                                  const LineList& first, const LineList& second);
 
 // Classifies the ranges with the pool's threads and writes their lines to the run's result
 // files, which are open; adds up the counts.

@@ -202,7 +202,7 @@ RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory) {
   // of the memory, and its output. A range is cut for a quarter too, and its output may hold
   // twice that before it must wait for its turn to write: the lines of a range rarely pass it,
   // only the many copies of one line, which never part, do.
-  const std::uint64_t share = memory / (threads * (kRunRangesAhead + 1));
+  const std::uint64_t share = memory / (threads * (kRangesAhead + 1));
   const std::uint64_t rangeBytes = std::clamp(share / 4, kSmallestRange, kLargestRange);
   ranges.rangeLimit = static_cast<std::size_t>(2 * rangeBytes);
   // The outputs' half of the memory: every range a thread works on or holds waiting may hold
@@ -240,7 +240,7 @@ std::unique_ptr<RunRangeMerge> PrepareRunRangeMerge(const ComparisonRun& run,
   const RunRanges& ranges = merge->ranges;
   const std::size_t count = ranges.bounds.empty() ? 1 : ranges.bounds.front().size() - 1;
   merge->schedule =
-      std::make_unique<RangeSchedule>(count, ranges.rangeLimit, ranges.heldBytes, kRunRangesAhead);
+      std::make_unique<RangeSchedule>(count, ranges.rangeLimit, ranges.heldBytes, kRangesAhead);
   std::size_t largestBlock = 1;
   for (const RunFile* file : ranges.runs) largestBlock = std::max(largestBlock, file->blockBytes);
   const std::size_t secondRuns = ranges.runs.size() - ranges.firstRuns;

@@ -92,7 +92,7 @@ void MergeLists(ComparisonRun& run, std::string_view firstArgument,
   const std::vector<ListRange> ranges =
       CutListRanges(run.first.lines, run.second.lines, ThreadCount());
   const std::unique_ptr<RangeSchedule> schedule =
-      ranges.size() > 1 ? ScheduleListRanges(ranges) : nullptr;
+      ranges.size() > 1 ? ScheduleListRanges(ranges, run.first.lines, run.second.lines) : nullptr;
   OpenResultFiles(run, firstArgument, secondArgument);
   if (schedule) {
     MergeListRanges(run, ranges, *schedule);

@@ -30,6 +30,7 @@ struct FailureMark {
       schedule.failed = true;
     }
     schedule.moved.notify_all();
+    schedule.turned.notify_all();
   }
 };
 
@@ -41,92 +42,138 @@ bool TakeChunk(OutputChunks& chunks, std::uint32_t& chunk) {
   return true;
 }
 
-// Writes the rows that the output holds and empties it, giving its chunks back.
-void WriteAndEmpty(ComparisonRun& run, RangeOutput& output) {
+// Writes what the output holds for one result file and empties that row, giving its chunks
+// back. Threads may write different rows of one output at once: each touches its row alone.
+void WriteRow(ComparisonRun& run, RangeOutput& output, std::size_t row) {
   OutputChunks& chunks = output.schedule->chunks;
   // A row's chunks go out in gathered writes of up to this many.
   constexpr std::size_t kGathered = 64;
-  // The lines merged; a line of the same values stands for one line of each input.
-  std::uint64_t merged = output.counts[kSameValues];
-  for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
-    HeldRow& held = output.rows[row];
-    std::string_view pieces[kGathered];
-    for (std::size_t c = 0; c < held.chunks.size();) {
-      std::size_t count = 0;
-      for (; count < kGathered && c < held.chunks.size(); ++count, ++c) {
-        const std::size_t size = c + 1 == held.chunks.size() ? held.lastUsed : kChunkBytes;
-        pieces[count] = std::string_view(ChunkOf(output, held.chunks[c]), size);
-      }
-      run.results[row].writer.WritePieces(std::span<const std::string_view>(pieces, count));
+  HeldRow& held = output.rows[row];
+  std::string_view pieces[kGathered];
+  for (std::size_t c = 0; c < held.chunks.size();) {
+    std::size_t count = 0;
+    for (; count < kGathered && c < held.chunks.size(); ++count, ++c) {
+      const std::size_t size = c + 1 == held.chunks.size() ? held.lastUsed : kChunkBytes;
+      pieces[count] = std::string_view(ChunkOf(output, held.chunks[c]), size);
     }
-    run.results[row].count += output.counts[row];
-    merged += output.counts[row];
+    run.results[row].writer.WritePieces(std::span<const std::string_view>(pieces, count));
   }
   {
     const std::lock_guard<std::mutex> guard(chunks.lock);
-    for (HeldRow& held : output.rows) {
-      chunks.free.insert(chunks.free.end(), held.chunks.begin(), held.chunks.end());
-      held.chunks.clear();
-      held.lastUsed = 0;
-    }
+    chunks.free.insert(chunks.free.end(), held.chunks.begin(), held.chunks.end());
   }
-  AddProgress(ProgressPhase::kMerging, merged);
-  output.counts.fill(0);
+  held.chunks.clear();
+  held.lastUsed = 0;
+  run.results[row].count += output.counts[row];
+  // A line of the same values stands for one line of each input.
+  AddProgress(ProgressPhase::kMerging, output.counts[row] * (row == kSameValues ? 2 : 1));
+  output.counts[row] = 0;
+}
+
+// Writes every row of an output that holds the writing of every file.
+void WriteEveryRow(RangeOutput& output) {
+  for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
+    WriteRow(*output.schedule->run, output, row);
+  }
   output.held = 0;
 }
 
-// Waits for the range's turn where it has not come yet, and writes what the output holds.
+// Whether the range may be written to every file now: each file's turn has come to it, and no
+// other thread writes any of them.
+bool TurnInEveryFile(const RangeSchedule& schedule, std::size_t index) {
+  for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
+    if (schedule.nextToWrite[row] != index || schedule.writing[row]) return false;
+  }
+  return true;
+}
+
+// Waits for the range's turn in every file where it has not come yet, takes the writing of all of
+// them, and writes what the output holds.
 void WriteHeldLines(RangeOutput& output) {
   RangeSchedule& schedule = *output.schedule;
   if (!output.writing) {
     std::unique_lock<std::mutex> held(schedule.lock);
-    schedule.moved.wait(held, [&] {
-      return schedule.failed || (schedule.nextToWrite == output.index && !schedule.writing);
-    });
+    schedule.turned.wait(
+        held, [&] { return schedule.failed || TurnInEveryFile(schedule, output.index); });
     if (schedule.failed) throw RangeAbandoned{};
-    schedule.writing = true;
+    schedule.writing.fill(true);
     output.writing = true;
   }
-  WriteAndEmpty(*schedule.run, output);
+  WriteEveryRow(output);
 }
 
-// Writes the output whose turn it is with the lock let go, keeps its memory for the ranges to
-// come and passes the turn on.
-void WriteTurn(RangeSchedule& schedule, std::unique_lock<std::mutex>& held, RangeOutput& output) {
-  held.unlock();
-  WriteAndEmpty(*schedule.run, output);
-  held.lock();
-  schedule.spare.push_back(std::move(output));
-  ++schedule.nextToWrite;
-  schedule.moved.notify_all();
-}
-
-// Writes every finished range whose turn has come, while this thread holds the writing.
-void WriteFinishedRanges(RangeSchedule& schedule, std::unique_lock<std::mutex>& held) {
-  while (!schedule.failed && schedule.nextToWrite < schedule.finished.size() &&
-         schedule.finished[schedule.nextToWrite]) {
-    RangeOutput ready = std::move(*schedule.finished[schedule.nextToWrite]);
-    schedule.finished[schedule.nextToWrite].reset();
-    WriteTurn(schedule, held, ready);
+// Under the lock: moves the count of ranges written to every file on, puts the memory of those
+// ranges back for the ranges to come, and lets as many threads go on to new ones.
+void CountWrittenRanges(RangeSchedule& schedule) {
+  const std::size_t before = schedule.written;
+  schedule.written = *std::min_element(schedule.nextToWrite.begin(), schedule.nextToWrite.end());
+  for (std::size_t i = before; i < schedule.written; ++i) {
+    if (!schedule.finished[i]) continue;  // an output that held the writing went back already
+    RangeOutput& output = *schedule.finished[i];
+    output.rowsWritten = 0;
+    output.held = 0;
+    schedule.spare.push_back(std::move(output));
+    schedule.finished[i].reset();
   }
-  schedule.writing = false;
+  // Each range written lets one thread take a new one; only those are woken.
+  for (std::size_t i = before; i < schedule.written && i < before + ThreadCount(); ++i) {
+    schedule.moved.notify_one();
+  }
 }
 
-// Keeps the range's output, and writes every range whose turn has come, unless another thread
-// is writing already: that one writes it.
+// A file whose next range is finished and that no thread writes, if any.
+std::optional<std::size_t> ReadyRow(const RangeSchedule& schedule) {
+  for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
+    const std::size_t next = schedule.nextToWrite[row];
+    if (!schedule.writing[row] && next < schedule.finished.size() && schedule.finished[next]) {
+      return row;
+    }
+  }
+  return std::nullopt;
+}
+
+// Writes, file by file, the finished ranges whose turn has come in that file, while no other
+// thread writes it, until no file is left with such a range. The ranges stay in place while they
+// are written: one goes back only once every file has it.
+void WriteReadyRows(RangeSchedule& schedule, std::unique_lock<std::mutex>& held) {
+  while (!schedule.failed) {
+    const std::optional<std::size_t> ready = ReadyRow(schedule);
+    if (!ready) return;
+    const std::size_t row = *ready;
+    schedule.writing[row] = true;
+    const std::size_t begin = schedule.nextToWrite[row];
+    std::size_t end = begin;
+    while (end < schedule.finished.size() && schedule.finished[end]) ++end;
+    held.unlock();
+    for (std::size_t i = begin; i < end; ++i) WriteRow(*schedule.run, *schedule.finished[i], row);
+    held.lock();
+    schedule.writing[row] = false;
+    schedule.nextToWrite[row] = end;
+    CountWrittenRanges(schedule);
+    schedule.turned.notify_all();
+  }
+}
+
+// Keeps the range's output and writes every file whose turn has come to a finished range, where
+// no other thread writes that file already.
 void FinishRange(RangeSchedule& schedule, RangeOutput&& output) {
-  std::unique_lock<std::mutex> held(schedule.lock);
   if (output.writing) {
-    // Its turn came while it was classified: it holds the writing, and the rest goes out now.
-    WriteTurn(schedule, held, output);
-    WriteFinishedRanges(schedule, held);
+    // Its turn came in every file while it was classified: the rest of it goes out now.
+    WriteEveryRow(output);
+    std::unique_lock<std::mutex> held(schedule.lock);
+    schedule.nextToWrite.fill(output.index + 1);
+    schedule.writing.fill(false);
+    output.writing = false;
+    schedule.spare.push_back(std::move(output));
+    CountWrittenRanges(schedule);
+    schedule.turned.notify_all();
+    WriteReadyRows(schedule, held);
     return;
   }
+  std::unique_lock<std::mutex> held(schedule.lock);
   if (schedule.failed) return;
   schedule.finished[output.index] = std::move(output);
-  if (schedule.writing) return;
-  schedule.writing = true;
-  WriteFinishedRanges(schedule, held);
+  WriteReadyRows(schedule, held);
 }
 
 void WorkOnRanges(RangeSchedule& schedule, const ClassifyRange& classify) {
@@ -138,7 +185,7 @@ void WorkOnRanges(RangeSchedule& schedule, const ClassifyRange& classify) {
       std::unique_lock<std::mutex> held(schedule.lock);
       schedule.moved.wait(held, [&schedule, count] {
         return schedule.failed || schedule.nextRange >= count ||
-               schedule.nextRange < schedule.nextToWrite + schedule.ahead;
+               schedule.nextRange < schedule.written + schedule.ahead;
       });
       if (schedule.failed || schedule.nextRange >= count) break;
       output = std::move(schedule.spare.back());

@@ -1,9 +1,11 @@
 // The ordered hand-off of a merge with every thread: the ranges of values that the merge is cut
-// into are classified by all threads, each into buffers of its own, and written to the result
-// files strictly in the ranges' order, so that the files come out as one walk writes them. A thread
-// goes ahead only while the ranges waiting for their turn stay few (a few a thread). Everything
-// the hand-off holds lines in is made before any result file is touched: memory that runs out
-// then ends the run with every result file as it was.
+// into are classified by all threads, each into buffers of its own, and each result file gets the
+// ranges' lines strictly in the ranges' order, so that the files come out as one walk writes them.
+// Each file has a turn of its own: the five files are written side by side, by whichever threads
+// find a file's next range finished, while the others classify. A thread goes ahead only while the
+// ranges not yet written to every file stay few (a few a thread). Everything the hand-off holds
+// lines in is made before any result file is touched: memory that runs out then ends the run with
+// every result file as it was.
 #pragma once
 
 #include <array>
@@ -22,11 +24,10 @@
 #include "compare/comparison_run.h"
 #include "compare/result_files.h"
 
-// The ranges a thread may finish ahead of the one to be written: one for lists in memory, whose
-// ranges take about equally long; four for runs, where one range may take much longer than the
-// rest (its blocks not yet in the page cache, say) and would otherwise hold every thread.
-inline constexpr std::size_t kListRangesAhead = 1;
-inline constexpr std::size_t kRunRangesAhead = 4;
+// The ranges a thread may finish ahead of the oldest one not yet written to every file: one range
+// may take several times as long as the rest (its lines longer, or its blocks not yet in the page
+// cache) and would otherwise hold every thread.
+inline constexpr std::size_t kRangesAhead = 4;
 
 // Outputs hold their lines in chunks of this size, taken from one pool for the whole merge.
 inline constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
@@ -46,16 +47,17 @@ struct HeldRow {
 };
 
 // What one range gives each result file, and its counts. A range that fills its chunks (the
-// many copies of one line, say, which never part) waits for its turn and from then on writes
-// what it holds whenever it is full.
+// many copies of one line, say, which never part) waits for its turn in every file and from then
+// on writes what it holds whenever it is full.
 struct RangeOutput {
   std::array<HeldRow, kResultFiles.size()> rows;
   std::array<std::int64_t, kResultFiles.size()> counts{};
   std::size_t held = 0;  // bytes
   std::size_t limit = 0;
   RangeSchedule* schedule = nullptr;
-  std::size_t index = 0;  // of the range
-  bool writing = false;   // its turn has come
+  std::size_t index = 0;        // of the range
+  bool writing = false;         // its turn has come in every file, which it holds
+  std::size_t rowsWritten = 0;  // once finished: the files it has been written to
 
   template <typename Cursor>
   void Put(std::size_t row, const Cursor& cursor) {
@@ -91,10 +93,14 @@ struct RangeSchedule {
   ComparisonRun* run = nullptr;
   std::size_t ahead;  // ranges that may wait for their turn to be written
   std::mutex lock;
-  std::condition_variable moved;  // a range was written, or the merge failed
-  std::size_t nextRange = 0;      // the next range to classify
-  std::size_t nextToWrite = 0;
-  bool writing = false;  // a thread is writing; stays set when its write fails
+  std::condition_variable moved;   // a range was written to every file, or the merge failed
+  std::condition_variable turned;  // a file's writing was let go
+  std::size_t nextRange = 0;       // the next range to classify
+  std::size_t written = 0;         // the ranges written to every file
+  // Each file's next range to write, and whether a thread writes it (which stays set when its
+  // write fails).
+  std::array<std::size_t, kResultFiles.size()> nextToWrite{};
+  std::array<bool, kResultFiles.size()> writing{};
   bool failed = false;
   std::vector<std::optional<RangeOutput>> finished;
   std::vector<RangeOutput> spare;  // empty, for the ranges to come
