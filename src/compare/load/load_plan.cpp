@@ -92,7 +92,17 @@ LoadPlan PlanLoad(std::string_view firstName, std::uint64_t firstSize, std::stri
   plan.inMemory = firstSize <= kLargestText && secondSize <= kLargestText &&
                   InMemoryNeed(firstSize, firstLineBytes, secondSize, secondLineBytes) <=
                       static_cast<double>(budget);
-  if (plan.inMemory) return plan;
+  if (plan.inMemory) {
+    // The second scratch, for the list with fewer lines, as the first serves the one with more.
+    const double fewerLines = std::min(static_cast<double>(firstSize) / firstLineBytes,
+                                       static_cast<double>(secondSize) / secondLineBytes) +
+                              1;
+    plan.sortsSideBySide =
+        ThreadCount() > 1 && InMemoryNeed(firstSize, firstLineBytes, secondSize, secondLineBytes) +
+                                     sizeof(LineEntry) / 2 * fewerLines <=
+                                 static_cast<double>(budget);
+    return plan;
+  }
   const std::uint64_t reserve = kFixedReserve + kRunReservePerThread * ThreadCount();
   // A tenth is left over for what the allocator and the system keep beside the planned arrays.
   const std::uint64_t room = (budget > 2 * reserve ? budget - reserve : budget / 2) / 10 * 9;

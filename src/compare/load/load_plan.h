@@ -15,6 +15,9 @@ struct PiecePlan {
 
 struct LoadPlan {
   bool inMemory = true;
+  // In memory with other threads: both lists are sorted at once, each through a scratch of its
+  // own, where the memory holds the second one too.
+  bool sortsSideBySide = false;
   PiecePlan pieces[2];          // for the first and the second input
   std::size_t mergeMemory = 0;  // for the buffers that read the runs back
 };

@@ -47,11 +47,12 @@ bool ReportEmptyInput(InputSide& side, std::string_view name) {
 }
 
 // Both inputs whole in memory. With other threads, the first input is sorted while the second
-// is read; with one, after it, so that the reading and the sorting each show on the progress
-// line once, one after the other.
+// is read, and the second beside it where the plan holds a scratch for each; with one, each
+// after the reading, so that the reading and the sorting each show on the progress line once,
+// one after the other.
 void LoadInMemory(InputSide& first, std::string_view firstName, std::uint64_t firstSize,
                   InputSide& second, std::string_view secondName, std::uint64_t secondSize,
-                  SortScratch& scratch) {
+                  bool sideBySide, SortScratch& scratch) {
   // Each byte counts as it is read, and again as it is split into lines.
   BeginProgress(ProgressPhase::kReading, 2 * (firstSize + secondSize));
   LoadLines(first, firstName);
@@ -64,14 +65,25 @@ void LoadInMemory(InputSide& first, std::string_view firstName, std::uint64_t fi
     if (sortFirstNow)
       RunTask(firstSort, [&first, &scratch] { SortLineList(first.lines, scratch); });
   }
+  // Made here, so that it is gone with the sorts; empty unless the sorts run side by side.
+  SortScratch secondScratch;
+  bool secondSorted = false;
   // The first sort's failure comes first; the task must end before its list may go, too.
   WorkThenWaitFor(firstSort, [&] {
     LoadLines(second, secondName);
     FinishProgress(ProgressPhase::kReading);
     BeginProgress(ProgressPhase::kSorting, LineCount(first) + LineCount(second));
     if (sortFirst && !sortFirstNow) SortLineList(first.lines, scratch);
+    // An input without lines is reported once the first sort has ended, as without the second
+    // scratch.
+    if (sortFirstNow && sideBySide && LineCount(second) != 0) {
+      SortLineList(second.lines, secondScratch);
+      secondSorted = true;
+    }
   });
-  if (!ReportEmptyInput(second, secondName)) SortLineList(second.lines, scratch);
+  if (!secondSorted && !ReportEmptyInput(second, secondName)) {
+    SortLineList(second.lines, scratch);
+  }
   FinishProgress(ProgressPhase::kSorting);
 }
 
@@ -101,7 +113,8 @@ void LoadSortedInputs(InputSide& first, std::string_view firstName, InputSide& s
   const std::uint64_t secondSize = platform::FindFileSize(secondName).value_or(0);
   const LoadPlan plan = PlanLoad(firstName, firstSize, secondName, secondSize, MemoryBudget());
   if (plan.inMemory) {
-    LoadInMemory(first, firstName, firstSize, second, secondName, secondSize, scratch);
+    LoadInMemory(first, firstName, firstSize, second, secondName, secondSize, plan.sortsSideBySide,
+                 scratch);
   } else {
     LoadIntoRuns(first, firstName, firstSize, second, secondName, secondSize, plan, scratch);
   }
