@@ -19,7 +19,7 @@ struct Task {
 
 struct Pool {
   std::mutex lock;
-  std::condition_variable changed;  // a task was added, or one ended
+  std::condition_variable changed;  // a task was added, or a group's last one ended
   // Taken from the back. Empty until used: nothing is allocated before the program can report
   // memory running out.
   std::vector<Task> tasks;
@@ -46,11 +46,14 @@ void Run(Task& task) {
     }
   }
   task.work = nullptr;  // its captures go before the group may end
+  bool groupEnded = false;
   {
     std::lock_guard<std::mutex> guard(gPool.lock);
-    task.group->pending.fetch_sub(1);
+    groupEnded = task.group->pending.fetch_sub(1) == 1;
   }
-  gPool.changed.notify_all();
+  // Only the end of a group can release a wait; a new task wakes a thread of its own. Waking
+  // every thread at every task's end cost tens of thousands of switches a run.
+  if (groupEnded) gPool.changed.notify_all();
 }
 
 // Takes the newest task, which works on what the thread touched last, and runs it with the lock
