@@ -67,11 +67,13 @@ note() {  # text: shown now and under the tables
 }
 
 # With -c every program runs on the first CORES processors, and those that take a thread count
-# get it: linemate LINEMATE_THREADS, GNU sort --parallel, DuckDB LINEMATE_BENCH_THREADS.
-pin='' sort_parallel=() linemate_env='' duckdb_env=''
+# get it: linemate LINEMATE_THREADS, GNU sort --parallel, DuckDB LINEMATE_BENCH_THREADS. The
+# strings go into hyperfine's commands, the array runs a program here.
+pin='' sort_parallel=() linemate_env='' duckdb_env='' pinned=(env)
 if [[ -n $cores ]]; then
   pin="taskset -c 0-$((cores - 1)) " sort_parallel=("--parallel=$cores")
   linemate_env="LINEMATE_THREADS=$cores " duckdb_env="LINEMATE_BENCH_THREADS=$cores "
+  pinned=(env "LINEMATE_THREADS=$cores" "LINEMATE_BENCH_THREADS=$cores" taskset -c "0-$((cores - 1))")
 else
   cores=$(nproc)
 fi
@@ -155,8 +157,7 @@ for size in ${sizes//,/ }; do
     # The machine's limits for this pair, from linemate's result files, beside its runs; a failure
     # leaves the limit out, it never fails the run.
     limit=-
-    # shellcheck disable=SC2086 # $pin is the taskset command and its processors, or nothing
-    if measured=$($pin"$limits" "$pair/a.txt" "$pair/b.txt" "${result_paths[@]/#/$pair/linemate/}"); then
+    if measured=$("${pinned[@]}" "$limits" "$pair/a.txt" "$pair/b.txt" "${result_paths[@]/#/$pair/linemate/}"); then
       read -r _ limit _ <<<"$measured"
     else
       note "The machine's limits for $kind $size could not be measured (machine_limits failed)."
@@ -177,11 +178,11 @@ for size in ${sizes//,/ }; do
         fi
       done
     done
-    peak=$(sh -c "$linemate_env$pin/usr/bin/time -f %M $linemate $pair/linemate/a.txt $pair/linemate/b.txt" 2>&1 >/dev/null | tail -1)
+    peak=$("${pinned[@]}" /usr/bin/time -f %M "$linemate" "$pair/linemate/a.txt" "$pair/linemate/b.txt" 2>&1 >/dev/null | tail -1)
     duckdb_peak=-
     if [[ " ${run[*]} " == *" duckdb "* ]]; then
-      duckdb_peak=$(sh -c "$duckdb_env$pin/usr/bin/time -f %M node $here/peers/duckdb_peer.mjs $peers \
-        $pair/duckdb/a.txt $pair/duckdb/b.txt" 2>&1 >/dev/null | tail -1)
+      duckdb_peak=$("${pinned[@]}" /usr/bin/time -f %M node "$here/peers/duckdb_peer.mjs" "$peers" \
+        "$pair/duckdb/a.txt" "$pair/duckdb/b.txt" 2>&1 >/dev/null | tail -1)
     fi
     echo "$kind $size $bytes $((lines_a + lines_b)) $peak $duckdb_peak $limit $pair/fast.json $pair/slow.json" >>"$results"
   done
