@@ -61,9 +61,9 @@ mkdir -p "$dir"
 results=$(mktemp) notes=$(mktemp)
 trap 'rm -f "$results" "$notes"' EXIT
 mismatch=0
-note() {  # text: shown now and under the tables
-  echo "   $1"
-  echo "$1" >>"$notes"
+note() {  # text...: shown now and under the tables
+  echo "   $*"
+  echo "$*" >>"$notes"
 }
 
 # With -c every program runs on the first CORES processors, and those that take a thread count
@@ -131,17 +131,23 @@ for size in ${sizes//,/ }; do
       case $tool in
         python)
           if (((lines_a + lines_b) * 250 > available)); then
-            note "Python left out of $kind $size: $((lines_a + lines_b)) lines need more memory than is available."
+            note "Python left out of $kind $size: $((lines_a + lines_b)) lines need more memory" \
+              "than is available."
             continue
           fi
           ;;
         duckdb)
           ((duckdb)) || continue
           # Its CSV reader takes UTF-8 only, and one line end an input.
+          why=''
           case $kind in
-            sjis | jdict) note "DuckDB left out of $kind $size: it cannot read Shift_JIS text." && continue ;;
-            source) note "DuckDB left out of $kind $size: it cannot read bytes that are not UTF-8, nor CR LF lines among LF lines." && continue ;;
+            sjis | jdict) why='it cannot read Shift_JIS text' ;;
+            source) why='it cannot read bytes that are not UTF-8, nor CR LF lines among LF lines' ;;
           esac
+          if [[ -n $why ]]; then
+            note "DuckDB left out of $kind $size: $why."
+            continue
+          fi
           ;;
       esac
       run+=("$tool")

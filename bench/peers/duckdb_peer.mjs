@@ -18,8 +18,9 @@
 // LINEMATE_BENCH_THREADS=N sets DuckDB's threads (otherwise the processors this process may run
 // on; bench/run.sh -c sets it), LINEMATE_BENCH_MEMORY=BYTES (a plain number) its memory_limit
 // (otherwise 80% of the memory), and LINEMATE_BENCH_TEMP=DIR its temp_directory (otherwise a
-// folder beside the first result); bench/beyond_memory.sh sets the last two. With a limit, insertion order is not kept, as DuckDB
-// advises for work larger than memory: every result has its own ORDER BY.
+// folder beside the first result); bench/beyond_memory.sh sets the last two. With a limit,
+// insertion order is not kept, as DuckDB advises for work larger than memory: every result has its
+// own ORDER BY.
 import { createRequire } from "node:module";
 import { openSync, readSync, closeSync } from "node:fs";
 import { availableParallelism } from "node:os";
