@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Turns the measurements of run.sh into markdown tables of medians, ratios and peak memory.
 
-    table.py RESULTS CORES
+    table.py RESULTS CORES [NOTES]
 
-Each line of RESULTS: kind size bytes lines linemate-peak-KiB duckdb-peak-KiB-or-dash fast.json
-slow.json (hyperfine exports). The first table holds the times, the second the ratios against
-linemate and the peaks; where linemate ran with LINEMATE_THREADS (commands threadsN), a third
-table shows how its time scales with the thread count.
+Each line of RESULTS: kind size bytes lines linemate-peak-KiB duckdb-peak-KiB-or-dash
+limit-seconds-or-dash fast.json slow.json (hyperfine exports; the limit is machine_limits' sum).
+The first table holds the times, the second the ratios against linemate and the peaks; where
+linemate ran with LINEMATE_THREADS (commands threadsN), a third table shows how its time scales
+with the thread count. A program that did not run on a pair shows "-"; the lines of NOTES, which
+say why, follow the tables.
 """
 import json
 import statistics
@@ -20,8 +22,7 @@ TIMES = [
     ("naive", "naive GNU"),
     ("naive1", "naive GNU --parallel=1"),
     ("python", "Python"),
-    ("floor", "floor"),
-    ("pfloor", "parallel floor"),
+    ("limit", "machine limit"),
 ]
 RATIOS = [
     ("skilled", "skilled GNU / linemate"),
@@ -61,22 +62,20 @@ def main():
     times, ratios, scaling = [], [], []
     counts = sorted({int(name[7:]) for *_, fast, slow in runs for name in medians(fast, slow)
                      if name.startswith("threads")})
-    for kind, size, size_bytes, lines, peak_kib, duckdb_kib, fast, slow in runs:
+    for kind, size, size_bytes, lines, peak_kib, duckdb_kib, limit, fast, slow in runs:
         t = medians(fast, slow)
         lm = t["linemate"]
+        if limit != "-":
+            t["limit"] = float(limit)
         pair = f"{kind} {size}"
         cells = [pair, f"{int(lines):,}"]
         for name, _ in TIMES:
-            if name in t:
-                cells.append(f"{t[name]:.2f} s")
-            elif name == "duckdb" and kind == "sjis":
-                cells.append("cannot read Shift_JIS")
-            else:
-                cells.append("-")
+            # The limit takes milliseconds at 100 MB.
+            digits = 3 if name == "limit" else 2
+            cells.append(f"{t[name]:.{digits}f} s" if name in t else "-")
         times.append(row(cells))
         cells = [pair] + [f"{t[name] / lm:.1f}x" if name in t else "-" for name, _ in RATIOS]
-        for floor in ("floor", "pfloor"):
-            cells.append(f"{lm / t[floor]:.2f}" if floor in t else "-")
+        cells.append(f"{lm / t['limit']:.1f}x" if t.get("limit") else "-")
         budget = int(size_bytes) + 24 * int(lines)
         peak = int(peak_kib) * 1024
         cells.append(f"{peak / 2**20:,.0f} MiB ({peak / budget:.0%})")
@@ -92,8 +91,8 @@ def main():
     print("\n".join(header(["pair", "lines"] + [label for _, label in TIMES], len(TIMES) + 1) + times))
     print()
     names = ["pair"] + [label for _, label in RATIOS]
-    names += ["linemate / floor", "linemate / parallel floor", "linemate peak memory",
-              "inputs + 24 B a line", "DuckDB peak memory"]
+    names += ["linemate / machine limit", "linemate peak memory", "inputs + 24 B a line",
+              "DuckDB peak memory"]
     print("\n".join(header(names, len(names) - 1) + ratios))
     if counts:
         print()
@@ -102,6 +101,13 @@ def main():
         names = ["pair"] + [f"{n}" + (" (all)" if str(n) == cores else "") for n in counts]
         names.append(f"{counts[0]} / {counts[-1]} threads")
         print("\n".join(header(names, len(names) - 1) + scaling))
+    notes = []
+    if len(sys.argv) > 3:
+        with open(sys.argv[3]) as f:
+            notes = [line.strip() for line in f if line.strip()]
+    if notes:
+        print()
+        print("\n".join(f"- {note}" for note in notes))
 
 
 if __name__ == "__main__":

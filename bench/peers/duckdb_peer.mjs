@@ -15,10 +15,12 @@
 // byte 0x01, the delimiter. DuckDB compares strings by their bytes, so ORDER BY gives byte order;
 // the reader gives an empty line as NULL, which coalesce turns back into the empty string.
 //
-// LINEMATE_BENCH_MEMORY=BYTES (a plain number) sets DuckDB's memory_limit (otherwise 80% of the
-// memory), and LINEMATE_BENCH_TEMP=DIR its temp_directory (otherwise a folder beside the first
-// result); bench/beyond_memory.sh sets both. With a limit, insertion order is not kept, as DuckDB
-// advises for work larger than memory: every result has its own ORDER BY.
+// LINEMATE_BENCH_THREADS=N sets DuckDB's threads (otherwise the processors this process may run
+// on; bench/run.sh -c sets it), LINEMATE_BENCH_MEMORY=BYTES (a plain number) its memory_limit
+// (otherwise 80% of the memory), and LINEMATE_BENCH_TEMP=DIR its temp_directory (otherwise a
+// folder beside the first result); bench/beyond_memory.sh sets the last two. With a limit,
+// insertion order is not kept, as DuckDB advises for work larger than memory: every result has its
+// own ORDER BY.
 import { createRequire } from "node:module";
 import { openSync, readSync, closeSync } from "node:fs";
 import { availableParallelism } from "node:os";
@@ -62,9 +64,10 @@ const written = (query, file) =>
      (FORMAT csv, HEADER false, QUOTE '', DELIMITER E'\\x01', NEW_LINE E'\\r\\n')`;
 
 const memory = process.env.LINEMATE_BENCH_MEMORY;
+const threads = process.env.LINEMATE_BENCH_THREADS;
 const temp = process.env.LINEMATE_BENCH_TEMP || path.dirname(path.resolve(first));
 const instance = await DuckDBInstance.create(":memory:", {
-  threads: String(availableParallelism()),
+  threads: /^[1-9][0-9]*$/.test(threads ?? "") ? threads : String(availableParallelism()),
   temp_directory: path.join(temp, ".duckdb.tmp"),
   ...(memory ? { memory_limit: `${memory}B`, preserve_insertion_order: "false" } : {}),
 });
