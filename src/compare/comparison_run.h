@@ -11,6 +11,10 @@
 #include "compare/write/line_writer.h"
 #include "platform/platform.h"
 
+// What the merge of two lists in memory holds its lines in, at least, for each thread: the load
+// plans for it beside the lists.
+inline constexpr std::uint64_t kMergeReservePerThread = std::uint64_t{2} << 20;
+
 // One input of the comparison: its sorted lines, in memory or as sorted runs on disk, and the
 // file they came from.
 struct InputSide {

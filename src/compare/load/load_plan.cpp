@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/worker_pool.h"
+#include "compare/comparison_run.h"
 #include "compare/lines/line_ends.h"
 #include "compare/lines/line_entry.h"
 #include "compare/runs/combine_runs.h"
@@ -23,7 +24,6 @@ constexpr double kBytesPerLine = sizeof(LineEntry) + sizeof(LineEntry) / 2;
 // Beside the lists, held in memory: the result files' buffers and the merge's, a few MiB a
 // thread; on the way to runs, a buffer a thread for writing them.
 constexpr std::uint64_t kFixedReserve = std::uint64_t{4} << 20;
-constexpr std::uint64_t kMergeReservePerThread = std::uint64_t{2} << 20;
 constexpr std::uint64_t kRunReservePerThread = std::uint64_t{1} << 20;
 constexpr std::size_t kSmallestPiece = 1024;
 constexpr std::size_t kLargestCombineBuffer = std::size_t{1} << 20;
@@ -54,11 +54,16 @@ double EstimateLineBytes(std::string_view name, std::uint64_t size) {
   return static_cast<double>(bytes) / static_cast<double>(ends);
 }
 
+// The lines an input of this size holds, judged from its bytes a line.
+double EstimateLines(std::uint64_t size, double lineBytes) {
+  return static_cast<double>(size) / lineBytes + 1;
+}
+
 // The memory that both inputs take whole, with their lists and the sort's scratch.
 double InMemoryNeed(std::uint64_t firstSize, double firstLineBytes, std::uint64_t secondSize,
                     double secondLineBytes) {
-  const double firstLines = static_cast<double>(firstSize) / firstLineBytes + 1;
-  const double secondLines = static_cast<double>(secondSize) / secondLineBytes + 1;
+  const double firstLines = EstimateLines(firstSize, firstLineBytes);
+  const double secondLines = EstimateLines(secondSize, secondLineBytes);
   return static_cast<double>(firstSize + secondSize) +
          sizeof(LineEntry) * (firstLines + secondLines) +
          sizeof(LineEntry) / 2 * std::max(firstLines, secondLines) +
@@ -89,18 +94,15 @@ LoadPlan PlanLoad(std::string_view firstName, std::uint64_t firstSize, std::stri
   const double firstLineBytes = EstimateLineBytes(firstName, firstSize);
   const double secondLineBytes = EstimateLineBytes(secondName, secondSize);
   LoadPlan plan;
+  const double need = InMemoryNeed(firstSize, firstLineBytes, secondSize, secondLineBytes);
   plan.inMemory = firstSize <= kLargestText && secondSize <= kLargestText &&
-                  InMemoryNeed(firstSize, firstLineBytes, secondSize, secondLineBytes) <=
-                      static_cast<double>(budget);
+                  need <= static_cast<double>(budget);
   if (plan.inMemory) {
     // The second scratch, for the list with fewer lines, as the first serves the one with more.
-    const double fewerLines = std::min(static_cast<double>(firstSize) / firstLineBytes,
-                                       static_cast<double>(secondSize) / secondLineBytes) +
-                              1;
-    plan.sortsSideBySide =
-        ThreadCount() > 1 && InMemoryNeed(firstSize, firstLineBytes, secondSize, secondLineBytes) +
-                                     sizeof(LineEntry) / 2 * fewerLines <=
-                                 static_cast<double>(budget);
+    const double secondScratch = sizeof(LineEntry) / 2 *
+                                 std::min(EstimateLines(firstSize, firstLineBytes),
+                                          EstimateLines(secondSize, secondLineBytes));
+    plan.sortsSideBySide = ThreadCount() > 1 && need + secondScratch <= static_cast<double>(budget);
     return plan;
   }
   const std::uint64_t reserve = kFixedReserve + kRunReservePerThread * ThreadCount();

@@ -27,11 +27,10 @@ constexpr std::size_t kRangeLines = 16384;
 // writing for all ranges after it.
 constexpr std::uint64_t kRangeBytes = 512 << 10;
 constexpr std::size_t kRangeLimit = 8 * kRangeBytes;
-// The memory the outputs hold together: the reserve the load was planned with, 2 MiB a thread,
-// or where larger the sort's scratch of 8 bytes for each line of the longer list, gone by now;
-// never more than what kRangesAhead ranges a thread waiting and one being classified need
-// at 2 MiB each.
-constexpr std::size_t kReservePerThread = std::size_t{2} << 20;
+// The memory the outputs hold together: the reserve the load was planned with
+// (kMergeReservePerThread), or where larger the sort's scratch of 8 bytes for each line of the
+// longer list, gone by now; never more than what kRangesAhead ranges a thread waiting and one
+// being classified need at kOutputBytes each.
 constexpr std::size_t kOutputBytes = 2 * kRangeBytes;
 
 // The first line of the list that is not lower than the line of entry.
@@ -91,8 +90,8 @@ std::unique_ptr<RangeSchedule> ScheduleListRanges(const std::vector<ListRange>& 
                                                   const LineList& first, const LineList& second) {
   const std::size_t threads = ThreadCount();
   const std::size_t scratch = sizeof(LineEntry) / 2 * std::max(first.count(), second.count());
-  const std::size_t held =
-      std::clamp(scratch, kReservePerThread * threads, (kRangesAhead + 1) * threads * kOutputBytes);
+  const std::size_t held = std::clamp<std::size_t>(scratch, kMergeReservePerThread * threads,
+                                                   (kRangesAhead + 1) * threads * kOutputBytes);
   return std::make_unique<RangeSchedule>(ranges.size(), kRangeLimit, held, kRangesAhead);
 }
 

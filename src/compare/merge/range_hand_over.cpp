@@ -110,7 +110,6 @@ void CountWrittenRanges(RangeSchedule& schedule) {
   for (std::size_t i = before; i < schedule.written; ++i) {
     if (!schedule.finished[i]) continue;  // an output that held the writing went back already
     RangeOutput& output = *schedule.finished[i];
-    output.rowsWritten = 0;
     output.held = 0;
     schedule.spare.push_back(std::move(output));
     schedule.finished[i].reset();

@@ -55,9 +55,8 @@ struct RangeOutput {
   std::size_t held = 0;  // bytes
   std::size_t limit = 0;
   RangeSchedule* schedule = nullptr;
-  std::size_t index = 0;        // of the range
-  bool writing = false;         // its turn has come in every file, which it holds
-  std::size_t rowsWritten = 0;  // once finished: the files it has been written to
+  std::size_t index = 0;  // of the range
+  bool writing = false;   // its turn has come in every file, which it holds
 
   template <typename Cursor>
   void Put(std::size_t row, const Cursor& cursor) {
