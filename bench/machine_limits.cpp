@@ -16,8 +16,12 @@
 //   file, by enough writers for every processor, or by every processor for each file, each writer
 //   for a piece of its file, with fallocate of its piece first or without. Opening and closing the
 //   files are counted, removing them is not; they are removed after every run.
-// Prints "limit SECONDS map SECONDS write SECONDS" on standard output and the time of each way on
-// standard error. Exits 1 when a system call fails, 2 on a usage error.
+// - copy: both inputs read with pread into fresh memory (anonymous, huge pages asked for, as
+//   linemate's text is), every thread its share in reads of kReadSize: what a program that keeps
+//   its own copy of the inputs pays beyond the map, the first touch of that memory included. It
+//   is no part of the limit. The unmapping is not counted.
+// Prints "limit SECONDS map SECONDS write SECONDS copy SECONDS" on standard output and the time of
+// each way on standard error. Exits 1 when a system call fails, 2 on a usage error.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -40,6 +44,7 @@ namespace {
 
 constexpr int kRuns = 3;
 constexpr std::size_t kWriteSize = 4 << 20;
+constexpr std::size_t kReadSize = 8 << 20;
 
 // The processors this process may run on (taskset narrows them).
 unsigned CountProcessors() {
@@ -149,6 +154,40 @@ double MapInputs(std::vector<Input>& inputs, bool inPieces) {
   }
   const double seconds = Seconds(start);
   if (error != 0) Fail("mapping an input", error);
+  return seconds;
+}
+
+// Reads both inputs into fresh memory with every thread; the seconds it took.
+double CopyInputs(const std::vector<Input>& inputs) {
+  const unsigned count = CountProcessors();
+  std::vector<char*> copies;
+  for (const Input& input : inputs) {
+    void* p = input.size == 0 ? nullptr
+                              : mmap(nullptr, input.size, PROT_READ | PROT_WRITE,
+                                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) Fail("reserving the memory of a copy", errno);
+    if (p != nullptr) madvise(p, input.size, MADV_HUGEPAGE);
+    copies.push_back(static_cast<char*>(p));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const int error = RunOnThreads(count, [&](unsigned t) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      const std::size_t to = PieceStop(inputs[i].size, t, count);
+      for (std::size_t at = PieceStart(inputs[i].size, t, count); at < to;) {
+        const ssize_t n = pread(inputs[i].fd, copies[i] + at, std::min(kReadSize, to - at),
+                                static_cast<off_t>(at));
+        if (n < 0) return errno;
+        if (n == 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+    }
+    return 0;
+  });
+  const double seconds = Seconds(start);
+  if (error != 0) Fail("reading an input", error);
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (copies[i] != nullptr) munmap(copies[i], inputs[i].size);
+  }
   return seconds;
 }
 
@@ -266,6 +305,14 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "machine_limits: map: one thread an input %.4f s, %u threads %.4f s\n",
                mapWhole, processors, mapPieces);
 
+  // The first copy may meet memory that the system must still back; the later ones reuse what
+  // the one before gave back.
+  const double firstCopy = CopyInputs(inputs);
+  const double copy = std::min(firstCopy, Best([&] { return CopyInputs(inputs); }));
+  std::fprintf(stderr,
+               "machine_limits: copy into fresh memory, %u threads: first %.4f s, fastest %.4f s\n",
+               processors, firstCopy, copy);
+
   Source source;
   for (Input& input : inputs) {
     if (const int error = MapWhole(input); error != 0) Fail("mapping an input", error);
@@ -303,6 +350,6 @@ int main(int argc, char** argv) {
   }
   RemoveFiles(true);
   std::fprintf(stderr, "machine_limits: write by writers: %s\n", ways.c_str());
-  std::printf("limit %.6f map %.6f write %.6f\n", map + write, map, write);
+  std::printf("limit %.6f map %.6f write %.6f copy %.6f\n", map + write, map, write, copy);
   return 0;
 }
