@@ -60,10 +60,8 @@ double EstimateLines(std::uint64_t size, double lineBytes) {
 }
 
 // The memory that both inputs take whole, with their lists and the sort's scratch.
-double InMemoryNeed(std::uint64_t firstSize, double firstLineBytes, std::uint64_t secondSize,
-                    double secondLineBytes) {
-  const double firstLines = EstimateLines(firstSize, firstLineBytes);
-  const double secondLines = EstimateLines(secondSize, secondLineBytes);
+double InMemoryNeed(std::uint64_t firstSize, double firstLines, std::uint64_t secondSize,
+                    double secondLines) {
   return static_cast<double>(firstSize + secondSize) +
          sizeof(LineEntry) * (firstLines + secondLines) +
          sizeof(LineEntry) / 2 * std::max(firstLines, secondLines) +
@@ -94,14 +92,14 @@ LoadPlan PlanLoad(std::string_view firstName, std::uint64_t firstSize, std::stri
   const double firstLineBytes = EstimateLineBytes(firstName, firstSize);
   const double secondLineBytes = EstimateLineBytes(secondName, secondSize);
   LoadPlan plan;
-  const double need = InMemoryNeed(firstSize, firstLineBytes, secondSize, secondLineBytes);
+  const double firstLines = EstimateLines(firstSize, firstLineBytes);
+  const double secondLines = EstimateLines(secondSize, secondLineBytes);
+  const double need = InMemoryNeed(firstSize, firstLines, secondSize, secondLines);
   plan.inMemory = firstSize <= kLargestText && secondSize <= kLargestText &&
                   need <= static_cast<double>(budget);
   if (plan.inMemory) {
     // The second scratch, for the list with fewer lines, as the first serves the one with more.
-    const double secondScratch = sizeof(LineEntry) / 2 *
-                                 std::min(EstimateLines(firstSize, firstLineBytes),
-                                          EstimateLines(secondSize, secondLineBytes));
+    const double secondScratch = sizeof(LineEntry) / 2 * std::min(firstLines, secondLines);
     plan.sortsSideBySide = ThreadCount() > 1 && need + secondScratch <= static_cast<double>(budget);
     return plan;
   }
