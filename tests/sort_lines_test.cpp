@@ -173,4 +173,28 @@ TEST(SortLineList, FindsCopiesOfALongLineEqualAtOnce) {
   }
 }
 
+// Small ranges end in a comparison of their keys; lines that the keys leave tied are ordered by
+// the rest of their bytes. Here most of them are: groups of a few dozen lines share a head, then
+// 8 to 40 bytes more, and differ after, or not at all (repeats), or one is the start of another;
+// some are short enough to stand in their entries. Each group is small enough for a comparison
+// at once (one group) or after the radix passes have taken it apart (many).
+TEST(SortLineList, OrdersLinesThatTheirKeysLeaveTied) {
+  std::mt19937 random(21);
+  const std::string_view tails[] = {"", "a", "b", "ab", "ba", "a", "", "zz", "\xFF", "b"};
+  for (const std::size_t groups : {std::size_t{1}, std::size_t{3000}}) {
+    std::string text;
+    for (std::size_t g = 0; g < groups; ++g) {
+      const std::string head = RandomLine(random, 8, "abcdefgh");
+      const std::string shared = RandomLine(random, random() % 33, "xy") + "-";
+      for (std::size_t i = 0; i < 40; ++i) {
+        // From 8 bytes on the lines cross the length that stands in an entry.
+        std::string line = head + shared.substr(0, 1 + random() % shared.size());
+        line += tails[random() % std::size(tails)];
+        text += line + "\n";
+      }
+    }
+    ExpectSortedAtEveryThreadCount(text, "groups " + std::to_string(groups));
+  }
+}
+
 }  // namespace

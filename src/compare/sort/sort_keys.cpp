@@ -33,26 +33,40 @@ void Prefetch(const LineEntry* entries, std::size_t i, std::size_t count, std::s
   }
 }
 
-// Lines with equal keys at depth are equal when the key holds the line's end (a zero low byte, as
-// no line holds a NUL), and otherwise ordered by the rest of their bytes.
-bool Before(const LineEntry& a, const LineEntry& b, std::size_t depth, const char* text) {
-  const std::uint64_t keyA = Head(a);
-  const std::uint64_t keyB = Head(b);
-  if (keyA != keyB) return keyA < keyB;
-  if ((keyA & 0xFF) == 0) return false;
-  return CompareLines(LineFrom(a, depth + 8, text), LineFrom(b, depth + 8, text)) < 0;
-}
-
-void InsertionSort(LineEntry* entries, std::size_t count, std::size_t depth, const char* text) {
+// A small range by insertion, a larger one by std::sort.
+template <typename Before>
+void SortSmallRange(LineEntry* entries, std::size_t count, Before before) {
+  if (count > kInsertionLimit) {
+    std::sort(entries, entries + count, before);
+    return;
+  }
   for (std::size_t i = 1; i < count; ++i) {
     const LineEntry entry = entries[i];
     std::size_t j = i;
-    while (j > 0 && Before(entry, entries[j - 1], depth, text)) {
-      entries[j] = entries[j - 1];
-      --j;
-    }
+    for (; j > 0 && before(entry, entries[j - 1]); --j) entries[j] = entries[j - 1];
     entries[j] = entry;
   }
+}
+
+// Calls tied(begin, end) for every stretch of two or more lines whose keys are equal and hold no
+// line end: only the rest of their bytes orders them. Equal keys that hold the line's end (a zero
+// low byte, as no line holds a NUL) stand for equal lines.
+template <typename Tied>
+void ForEachTie(LineEntry* entries, std::size_t count, Tied tied) {
+  for (std::size_t begin = 0; begin < count;) {
+    const std::uint64_t key = Head(entries[begin]);
+    std::size_t end = begin + 1;
+    while (end < count && Head(entries[end]) == key) ++end;
+    if (end - begin > 1 && (key & 0xFF) != 0) tied(begin, end);
+    begin = end;
+  }
+}
+
+// Orders lines with equal keys by the rest of their bytes, from depth + 8 on.
+void SortTie(LineEntry* entries, std::size_t count, std::size_t depth, const char* text) {
+  SortSmallRange(entries, count, [depth, text](const LineEntry& a, const LineEntry& b) {
+    return CompareLines(LineFrom(a, depth + 8, text), LineFrom(b, depth + 8, text)) < 0;
+  });
 }
 
 }  // namespace
@@ -77,13 +91,25 @@ bool AllEqualToFirst(const LineEntry* entries, std::size_t count, std::size_t de
   return true;
 }
 
+// The keys order the range first. The lines they leave tied are read from the text, and all of
+// their bytes are asked for before the first is compared: one comparison after another would
+// wait for each line's memory in turn.
 void SortByComparison(LineEntry* entries, std::size_t count, std::size_t depth, const char* text) {
-  if (count <= kInsertionLimit) {
-    InsertionSort(entries, count, depth, text);
-    return;
-  }
-  std::sort(entries, entries + count,
-            [&](const LineEntry& a, const LineEntry& b) { return Before(a, b, depth, text); });
+  SortSmallRange(entries, count,
+                 [](const LineEntry& a, const LineEntry& b) { return Head(a) < Head(b); });
+  bool tied = false;
+  ForEachTie(entries, count, [&](std::size_t begin, std::size_t end) {
+    tied = true;
+    for (std::size_t i = begin; i < end; ++i) {
+      if (!IsInline(entries[i])) {
+        __builtin_prefetch(text + LongLineOffset(entries[i]) + depth + 8);
+      }
+    }
+  });
+  if (!tied) return;
+  ForEachTie(entries, count, [&](std::size_t begin, std::size_t end) {
+    SortTie(entries + begin, end - begin, depth, text);
+  });
 }
 
 std::size_t SortKeysLoaded() { return gKeysLoaded.load(); }
