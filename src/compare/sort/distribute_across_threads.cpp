@@ -30,6 +30,7 @@ struct Piece {
   std::size_t sizes[256];
   std::size_t next[256];    // where its entries of each byte go, in its half's buckets
   std::uint64_t differing;  // the bits in which its keys differ from the range's first
+  KeyBits buckets[256];     // of its keys of each byte
 };
 
 // Runs body(piece) for every piece as a task, and waits for them.
@@ -62,10 +63,13 @@ std::vector<Piece> CutPieces(LineEntry* entries, std::size_t firstHalf, std::siz
 void CountPieces(std::vector<Piece>& pieces, int shift, std::uint64_t firstKey) {
   ForEveryPiece(pieces.data(), pieces.size(), [shift, firstKey](Piece& piece) {
     std::fill(piece.sizes, piece.sizes + 256, std::size_t{0});
+    std::fill(piece.buckets, piece.buckets + 256, KeyBits{});
     std::uint64_t differing = 0;
     for (std::size_t i = 0; i < piece.count; ++i) {
       const std::uint64_t key = Head(piece.entries[i]);
-      ++piece.sizes[(key >> shift) & 0xFF];
+      const std::size_t byte = (key >> shift) & 0xFF;
+      ++piece.sizes[byte];
+      AddKey(piece.buckets[byte], key);
       differing |= key ^ firstKey;
     }
     piece.differing = differing;
@@ -158,6 +162,12 @@ void DistributeAcrossThreads(LineEntry* entries, std::size_t count, int shift, L
                        std::rbegin(counts.sizes));
   counts.differing = odd ? Head(last) ^ counts.firstKey : 0;
   for (const Piece& piece : pieces) counts.differing |= piece.differing;
+  for (std::size_t b = counts.low; b <= counts.high; ++b) {
+    KeyBits bits;
+    if (odd && b == lastByte) AddKey(bits, Head(last));
+    for (const Piece& piece : pieces) AddKeyBits(bits, piece.buckets[b]);
+    counts.bucketDiffering[b] = DifferingBits(bits);
+  }
   if (counts.low == counts.high) return;  // nothing moves
 
   ScatterPieces(pieces.data(), perHalf, shift, scratch);

@@ -22,6 +22,7 @@ void BucketStarts(const ByteCounts& counts, std::size_t (&next)[256]) {
 // that a common prefix (one date at the head of every log line) costs no pass of its own.
 void CountBytes(const LineEntry* entries, std::size_t count, int shift, ByteCounts& counts) {
   std::fill(counts.sizes, counts.sizes + 256, std::size_t{0});
+  KeyBits buckets[256];
   std::size_t low = 255;
   std::size_t high = 0;
   const std::uint64_t firstKey = Head(entries[0]);
@@ -30,6 +31,7 @@ void CountBytes(const LineEntry* entries, std::size_t count, int shift, ByteCoun
     const std::uint64_t key = Head(entries[i]);
     const std::size_t byte = (key >> shift) & 0xFF;
     ++counts.sizes[byte];
+    AddKey(buckets[byte], key);
     low = std::min(low, byte);
     high = std::max(high, byte);
     differing |= key ^ firstKey;
@@ -38,6 +40,7 @@ void CountBytes(const LineEntry* entries, std::size_t count, int shift, ByteCoun
   counts.high = high;
   counts.firstKey = firstKey;
   counts.differing = differing;
+  for (std::size_t b = low; b <= high; ++b) counts.bucketDiffering[b] = DifferingBits(buckets[b]);
 }
 
 // Moving every entry once into the scratch and back costs less than swapping in place, whose

@@ -18,14 +18,36 @@ inline std::uint64_t Head(const LineEntry& entry) {
 
 inline void SetHead(LineEntry& entry, std::uint64_t head) { std::memcpy(entry.bytes, &head, 8); }
 
+// The bits that some key of a range has set, and those that every key has: the keys differ in
+// the bits where the two differ.
+struct KeyBits {
+  std::uint64_t any = 0;
+  std::uint64_t every = ~std::uint64_t{0};
+};
+
+inline void AddKey(KeyBits& bits, std::uint64_t key) {
+  bits.any |= key;
+  bits.every &= key;
+}
+
+inline void AddKeyBits(KeyBits& bits, const KeyBits& more) {
+  bits.any |= more.any;
+  bits.every &= more.every;
+}
+
+inline std::uint64_t DifferingBits(const KeyBits& bits) { return bits.any ^ bits.every; }
+
 // How many keys of a range hold each value of the byte at shift, and the lowest and highest value
-// seen; differing has a bit set wherever some key differs from the first.
+// seen; differing has a bit set wherever some key differs from the first. bucketDiffering[b],
+// for b from low to high, has the bits in which the keys of bucket b differ from one another: a
+// bucket whose keys share their next bytes goes past them without counting them.
 struct ByteCounts {
   std::size_t sizes[256];
   std::size_t low;
   std::size_t high;
   std::uint64_t firstKey;
   std::uint64_t differing;
+  std::uint64_t bucketDiffering[256];
 };
 
 void CountBytes(const LineEntry* entries, std::size_t count, int shift, ByteCounts& counts);

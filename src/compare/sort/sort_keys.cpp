@@ -71,12 +71,16 @@ void SortTie(LineEntry* entries, std::size_t count, std::size_t depth, const cha
 
 }  // namespace
 
-void LoadKeys(LineEntry* entries, std::size_t count, std::size_t depth, const char* text) {
+KeyBits LoadKeys(LineEntry* entries, std::size_t count, std::size_t depth, const char* text) {
   gKeysLoaded.fetch_add(count, std::memory_order_relaxed);
+  KeyBits bits;
   for (std::size_t i = 0; i < count; ++i) {
     Prefetch(entries, i, count, depth, text);
-    SetHead(entries[i], KeyAt(entries[i], depth, text));
+    const std::uint64_t key = KeyAt(entries[i], depth, text);
+    SetHead(entries[i], key);
+    AddKey(bits, key);
   }
+  return bits;
 }
 
 bool AllEqualToFirst(const LineEntry* entries, std::size_t count, std::size_t depth,

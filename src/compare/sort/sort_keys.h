@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "compare/lines/line_entry.h"
+#include "compare/sort/distribute_entries.h"
 
 // The bytes of the line from position from on, for a from of 8 or more (the first 8 may be
 // overwritten by a key) and no more than the line's size.
@@ -15,9 +16,9 @@ inline std::string_view LineFrom(const LineEntry& entry, std::size_t from, const
   return {line.data() + from, line.size() - from};
 }
 
-// Sets the keys of a range to bytes depth to depth + 7 of its lines; depth is 8 or more, and no
-// line is shorter.
-void LoadKeys(LineEntry* entries, std::size_t count, std::size_t depth, const char* text);
+// Sets the keys of a range to bytes depth to depth + 7 of its lines, and gives their bits; depth
+// is 8 or more, and no line is shorter.
+KeyBits LoadKeys(LineEntry* entries, std::size_t count, std::size_t depth, const char* text);
 
 // Whether every line of a range whose keys at depth are all equal and hold no line end is the
 // first one: many copies of one long line would otherwise be read again at every 8 bytes down

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "base/progress.h"
 #include "base/worker_pool.h"
@@ -94,7 +95,10 @@ struct SortSpan {
   std::size_t depth;
   int byteIndex;
   Scratch scratch;
+  std::uint64_t differing;  // bits in which its keys may differ; all of them where not known
 };
+
+constexpr std::uint64_t kNotKnown = ~std::uint64_t{0};
 
 void SortRange(const SortContext& context, SortSpan span, TaskGroup& group);
 
@@ -147,8 +151,12 @@ SortSpan SortBuckets(const SortContext& context, const SortSpan& span, const Byt
       CountPlacedLines(size);  // the lines that end here
       continue;
     }
-    const SortSpan bucket{entries, size, span.depth, span.byteIndex + 1,
-                          BucketScratch(context, entries, size, span.scratch, besideOthers)};
+    const SortSpan bucket{entries,
+                          size,
+                          span.depth,
+                          span.byteIndex + 1,
+                          BucketScratch(context, entries, size, span.scratch, besideOthers),
+                          counts.bucketDiffering[b]};
     if (b == largest) {
       rest = bucket;
     } else {
@@ -179,7 +187,8 @@ void SortTwoBytes(const SortContext& context, const SortSpan& span, const ByteCo
       LineEntry* entries = span.entries + at;
       SortBucket(context,
                  {entries, size, span.depth, span.byteIndex + 2,
-                  BucketScratch(context, entries, size, span.scratch, besideOthers)},
+                  BucketScratch(context, entries, size, span.scratch, besideOthers),
+                  counts.bucketDiffering[b]},
                  group);
       at += size;
     }
@@ -198,14 +207,25 @@ void SortAndWait(const SortContext& context, const SortSpan& span) {
   WaitFor(group);
 }
 
+// LoadKeys in pieces, one task each.
+KeyBits LoadKeysInPieces(LineEntry* entries, std::size_t count, std::size_t depth,
+                         const char* text) {
+  std::mutex joining;
+  KeyBits bits;
+  ForEachPiece(count, kKeyPassPiece, [&](std::size_t begin, std::size_t end) {
+    const KeyBits piece = LoadKeys(entries + begin, end - begin, depth, text);
+    const std::lock_guard lock(joining);
+    AddKeyBits(bits, piece);
+  });
+  return bits;
+}
+
 // Sorts lines that share their first 8 bytes by what follows. Their keys are overwritten on the
 // way down; all of them held the same number before, which is put back afterwards.
 void SortDeeper(const SortContext& context, SortSpan span, TaskGroup& group) {
   const std::uint64_t shared = Head(span.entries[0]);
   LineEntry* entries = span.entries;
-  ForEachPiece(span.count, kKeyPassPiece, [&](std::size_t begin, std::size_t end) {
-    LoadKeys(entries + begin, end - begin, 8, context.text);
-  });
+  span.differing = DifferingBits(LoadKeysInPieces(entries, span.count, 8, context.text));
   span.depth = 8;
   span.byteIndex = 0;
   if (context.parallel && span.count >= kTaskMinimum) {
@@ -218,12 +238,36 @@ void SortDeeper(const SortContext& context, SortSpan span, TaskGroup& group) {
   });
 }
 
+// Moves span past the bytes from byteIndex on that all its keys share, given the bits in which
+// they differ, or sets its count to 0 when its lines are all equal.
+void PassSharedBytes(const SortContext& context, SortSpan& span, std::uint64_t differing,
+                     std::uint64_t firstKey, bool& equalityChecked) {
+  if (differing != 0) {
+    span.byteIndex = std::countl_zero(differing) / 8;
+    return;
+  }
+  if ((firstKey & 0xFF) == 0 ||
+      (!equalityChecked && AllEqualToFirst(span.entries, span.count, span.depth, context.text))) {
+    CountPlacedLines(span.count);
+    span.count = 0;  // equal lines
+    return;
+  }
+  equalityChecked = true;
+  span.byteIndex = 8;
+}
+
 // Counts the next byte of a range and distributes it when the keys differ there; says whether
 // the range was distributed, else moves span past the bytes that all its keys share, or sets
 // its count to 0 when it is sorted.
 bool DistributeNextByte(const SortContext& context, SortSpan& span, ByteCounts& counts,
                         bool& equalityChecked, TaskGroup& group) {
   const int shift = 56 - 8 * span.byteIndex;
+  if (((span.differing >> shift) & 0xFF) == 0) {
+    // Known to be one byte for all: no count is needed to go past it.
+    PassSharedBytes(context, span, span.differing & (kNotKnown >> (8 * span.byteIndex)),
+                    Head(span.entries[0]), equalityChecked);
+    return false;
+  }
   const bool acrossThreads =
       context.parallel && CanDistributeAcrossThreads(span.count, span.scratch.size);
   if (acrossThreads) {
@@ -234,19 +278,7 @@ bool DistributeNextByte(const SortContext& context, SortSpan& span, ByteCounts& 
   }
   if (counts.low == counts.high) {
     // One byte for all, and often the head of a longer common prefix, whose end differing shows.
-    if (counts.differing == 0) {
-      if ((counts.firstKey & 0xFF) == 0 ||
-          (!equalityChecked &&
-           AllEqualToFirst(span.entries, span.count, span.depth, context.text))) {
-        CountPlacedLines(span.count);
-        span.count = 0;  // equal lines
-        return false;
-      }
-      equalityChecked = true;
-      span.byteIndex = 8;
-    } else {
-      span.byteIndex = std::countl_zero(counts.differing) / 8;
-    }
+    PassSharedBytes(context, span, counts.differing, counts.firstKey, equalityChecked);
     return false;
   }
   if (acrossThreads) return true;
@@ -287,7 +319,7 @@ void SortRange(const SortContext& context, SortSpan span, TaskGroup& group) {
       }
       span.depth += 8;
       span.byteIndex = 0;
-      LoadKeys(span.entries, span.count, span.depth, context.text);
+      span.differing = DifferingBits(LoadKeys(span.entries, span.count, span.depth, context.text));
       continue;
     }
     if (DistributeNextByte(context, span, counts, equalityChecked, group)) {
@@ -308,7 +340,7 @@ void SortEntries(LineEntry* entries, std::size_t count, const char* text, Scratc
     }
   };
   const SortContext context{text, entries, scratch, ThreadCount() > 1};
-  const SortSpan whole{entries, count, 0, 0, scratch};
+  const SortSpan whole{entries, count, 0, 0, scratch, kNotKnown};
   ForEachPiece(count, kKeyPassPiece, turnKeys);
   if (context.parallel && count >= kTaskMinimum) {
     SortAndWait(context, whole);
