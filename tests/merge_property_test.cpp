@@ -105,7 +105,8 @@ class MemorySetting {
 
 struct PropertyRun {
   int threads;
-  const char* memory;  // for LINEMATE_MEMORY: inputs in memory, or sorted into runs on disk
+  const char* memory;     // for LINEMATE_MEMORY: inputs in memory, or sorted into runs on disk
+  bool unmarked = false;  // the merge compares lists in memory whose repeats are not marked
 };
 
 // The same results at every number of threads; from 2 on, the large rounds are merged in ranges.
@@ -127,6 +128,10 @@ TEST_P(MergePropertyTest, AgreesWithAPlainModel) {
     ComparisonRun run;
     SortScratch scratch;
     LoadSortedInputs(run.first, "a.txt", run.second, "b.txt", scratch);
+    if (GetParam().unmarked) {
+      run.first.lines.repeats.reset();
+      run.second.lines.repeats.reset();
+    }
     MergeSides(run, "a.txt", "b.txt");
 
     const ModelResults model = ModelComparison(first, second);
@@ -157,12 +162,14 @@ TEST_P(MergePropertyTest, AgreesWithAPlainModel) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, MergePropertyTest,
                          ::testing::Values(PropertyRun{1, ""}, PropertyRun{2, ""},
-                                           PropertyRun{8, ""}, PropertyRun{1, "4K"},
+                                           PropertyRun{8, ""}, PropertyRun{1, "", true},
+                                           PropertyRun{8, "", true}, PropertyRun{1, "4K"},
                                            PropertyRun{8, "4K"}, PropertyRun{2, "1M"}),
                          [](const auto& info) {
                            const PropertyRun& run = info.param;
                            return std::to_string(run.threads) +
-                                  (*run.memory != '\0' ? std::string("_runs_") + run.memory : "");
+                                  (*run.memory != '\0' ? std::string("_runs_") + run.memory : "") +
+                                  (run.unmarked ? "_unmarked" : "");
                          });
 
 }  // namespace

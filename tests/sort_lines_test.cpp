@@ -44,16 +44,31 @@ std::string FirstDifference(const Lines& actual, const Lines& expected) {
   return "";
 }
 
+// The first line of a sorted list whose mark says otherwise than the lines do, or nothing: a line
+// is marked exactly where it is the same as the one before.
+std::string FirstWrongMark(const LineList& list) {
+  for (std::size_t i = 0; i < list.count(); ++i) {
+    const bool repeat = i > 0 && list.line(i) == list.line(i - 1);
+    if (IsMarkedRepeat(list, i) != repeat) {
+      return "line " + std::to_string(i) + " \"" + ShownBytes(list.line(i)) + "\" is " +
+             (repeat ? "not marked as a repeat" : "marked as a repeat");
+    }
+  }
+  return "";
+}
+
 // Sorts the lines of text with the program's sort at each thread count, and checks them against
-// std::sort with CompareLines.
+// std::sort with CompareLines, and the marks of their repeats.
 void ExpectSortedAtEveryThreadCount(std::string_view text, const std::string& what) {
   const Lines expected = SortedByStdSort(text);
   for (const std::size_t threads : kThreadCounts) {
     const WorkersRunning workers(threads);
     LineList list = SplitList(text);
     SortScratch scratch;
+    PrepareRepeatMarks(list);
     SortLineList(list, scratch);
     EXPECT_EQ(FirstDifference(LinesOf(list), expected), "") << what << ", threads " << threads;
+    EXPECT_EQ(FirstWrongMark(list), "") << what << ", threads " << threads;
   }
 }
 
@@ -164,10 +179,12 @@ TEST(SortLineList, FindsCopiesOfALongLineEqualAtOnce) {
       const WorkersRunning workers(threads);
       LineList list = SplitList(text);
       SortScratch scratch;
+      PrepareRepeatMarks(list);
       const std::size_t loadedBefore = SortKeysLoaded();
       SortLineList(list, scratch);
       const std::size_t loaded = SortKeysLoaded() - loadedBefore;
       EXPECT_EQ(FirstDifference(LinesOf(list), expected), "") << c.name << ", threads " << threads;
+      EXPECT_EQ(FirstWrongMark(list), "") << c.name << ", threads " << threads;
       EXPECT_LE(loaded, c.mostKeysLoaded * lines.size()) << c.name << ", threads " << threads;
     }
   }

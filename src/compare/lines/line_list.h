@@ -50,10 +50,28 @@ struct LineList {
   LineEntries entries;            // in file order once split, rising order once sorted
   std::size_t textSize = 0;       // the bytes of text
   std::size_t longLineCount = 0;  // the lines that do not stand in their entries
+  // Once sorted, where the sort marked them: bit i % 64 of word i / 64 is set where line i is the
+  // same as line i - 1, so that the merge never goes to the text for a repeat. Null where the
+  // lines are not marked.
+  std::unique_ptr<std::uint64_t[]> repeats;
 
   std::size_t count() const { return entries.size(); }
   std::string_view line(std::size_t i) const { return EntryLine(entries[i], text.get()); }
 };
+
+// The lines of a list that the sort marks repeats for at most: beyond, the marks would no longer
+// fit in the few MiB that the memory of a run leaves beside its lists (16 MiB a list).
+inline constexpr std::size_t kMostMarkedLines = std::size_t{1} << 27;
+
+// The memory that a list of this many lines takes for its marks.
+inline std::size_t RepeatMarkBytes(std::size_t lines) {
+  return lines <= kMostMarkedLines ? (lines + 63) / 64 * sizeof(std::uint64_t) : 0;
+}
+
+// Whether line i of a list whose repeats are marked is the same as line i - 1.
+inline bool IsMarkedRepeat(const LineList& list, std::size_t i) {
+  return ((list.repeats[i / 64] >> (i % 64)) & 1) != 0;
+}
 
 // Splits the list's text of the given size into the entries of its lines, in file order: each of
 // CR, LF and CR LF ends a line, and the text ends at its first NUL byte. The text's buffer holds

@@ -8,6 +8,7 @@
 #include "compare/comparison_run.h"
 #include "compare/lines/line_ends.h"
 #include "compare/lines/line_entry.h"
+#include "compare/lines/line_list.h"
 #include "compare/runs/combine_runs.h"
 #include "compare/runs/run_file.h"
 #include "platform/platform.h"
@@ -59,11 +60,15 @@ double EstimateLines(std::uint64_t size, double lineBytes) {
   return static_cast<double>(size) / lineBytes + 1;
 }
 
-// The memory that both inputs take whole, with their lists and the sort's scratch.
+// The memory that both inputs take whole, with their lists, the marks of their repeats and the
+// sort's scratch.
 double InMemoryNeed(std::uint64_t firstSize, double firstLines, std::uint64_t secondSize,
                     double secondLines) {
+  const auto marks = [](double lines) {
+    return static_cast<double>(RepeatMarkBytes(static_cast<std::size_t>(lines)));
+  };
   return static_cast<double>(firstSize + secondSize) +
-         sizeof(LineEntry) * (firstLines + secondLines) +
+         sizeof(LineEntry) * (firstLines + secondLines) + marks(firstLines) + marks(secondLines) +
          sizeof(LineEntry) / 2 * std::max(firstLines, secondLines) +
          static_cast<double>(kFixedReserve + kMergeReservePerThread * ThreadCount());
 }

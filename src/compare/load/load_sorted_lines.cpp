@@ -62,6 +62,7 @@ void LoadInMemory(InputSide& first, std::string_view firstName, std::uint64_t fi
   if (sortFirst) {
     // Memory running out for the scratch is met here, before the second input is opened.
     PrepareSortScratch(first.lines, scratch);
+    PrepareRepeatMarks(first.lines);
     if (sortFirstNow)
       RunTask(firstSort, [&first, &scratch] { SortLineList(first.lines, scratch); });
   }
@@ -77,11 +78,13 @@ void LoadInMemory(InputSide& first, std::string_view firstName, std::uint64_t fi
     // An input without lines is reported once the first sort has ended, as without the second
     // scratch.
     if (sortFirstNow && sideBySide && LineCount(second) != 0) {
+      PrepareRepeatMarks(second.lines);
       SortLineList(second.lines, secondScratch);
       secondSorted = true;
     }
   });
   if (!secondSorted && !ReportEmptyInput(second, secondName)) {
+    PrepareRepeatMarks(second.lines);
     SortLineList(second.lines, scratch);
   }
   FinishProgress(ProgressPhase::kSorting);

@@ -25,8 +25,15 @@ inline LineCursor CursorOver(const LineList& lines, std::size_t begin, std::size
 // before they are needed hides part of the wait for memory behind the work in between.
 inline constexpr std::size_t kMergePrefetchLines = 32;
 
-// Takes the next line into current, or marks the cursor exhausted. Inline, as it runs once for
-// every line.
+// Whether the line at index, which follows another of the cursor's stretch, is marked as the same
+// as that one.
+inline bool IsRepeatAt(const LineCursor& cursor, std::size_t index) {
+  return cursor.lines->repeats != nullptr && IsMarkedRepeat(*cursor.lines, index);
+}
+
+// Takes the next line into current, or marks the cursor exhausted. A line marked as a repeat of
+// the one before leaves current where it is: the bytes are the same, and already at hand. Inline,
+// as it runs once for every line.
 inline void AdvanceLine(LineCursor& cursor) {
   if (cursor.exhausted) return;
   if (cursor.nextIndex == cursor.endIndex) {
@@ -35,13 +42,15 @@ inline void AdvanceLine(LineCursor& cursor) {
   }
   const LineList& lines = *cursor.lines;
   const std::size_t ahead = cursor.nextIndex + kMergePrefetchLines;
-  if (ahead < cursor.endIndex && !IsInline(lines.entries[ahead])) {
+  if (ahead < cursor.endIndex && !IsInline(lines.entries[ahead]) && !IsRepeatAt(cursor, ahead)) {
     // Both ends: a long line often spans two cache lines.
     const std::string_view line = HeldLongLine(lines.entries[ahead], lines.text.get());
     __builtin_prefetch(line.data());
     __builtin_prefetch(line.data() + line.size() - 1);
   }
-  cursor.current = lines.line(cursor.nextIndex);
+  if (cursor.nextIndex == cursor.beginIndex || !IsRepeatAt(cursor, cursor.nextIndex)) {
+    cursor.current = lines.line(cursor.nextIndex);
+  }
   ++cursor.nextIndex;
 }
 
@@ -71,10 +80,12 @@ void NextDistinctLine(LineCursor& cursor, Repeat repeat) {
   const LineEntry& previous = CurrentEntry(cursor);
   while (true) {
     AdvanceLine(cursor);
-    if (cursor.exhausted ||
-        !SameEntryLines(CurrentEntry(cursor), previous, cursor.current, cursor.previous)) {
-      return;
-    }
+    if (cursor.exhausted) return;
+    const bool same =
+        cursor.lines->repeats != nullptr
+            ? IsMarkedRepeat(*cursor.lines, cursor.nextIndex - 1)
+            : SameEntryLines(CurrentEntry(cursor), previous, cursor.current, cursor.previous);
+    if (!same) return;
     repeat(cursor);
   }
 }

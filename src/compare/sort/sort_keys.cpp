@@ -48,25 +48,34 @@ void SortSmallRange(LineEntry* entries, std::size_t count, Before before) {
   }
 }
 
-// Calls tied(begin, end) for every stretch of two or more lines whose keys are equal and hold no
-// line end: only the rest of their bytes orders them. Equal keys that hold the line's end (a zero
-// low byte, as no line holds a NUL) stand for equal lines.
-template <typename Tied>
-void ForEachTie(LineEntry* entries, std::size_t count, Tied tied) {
+// Calls same(begin, end, key) for every stretch of two or more lines of a range ordered by its
+// keys whose keys are equal. Where the key holds the line's end (a zero low byte, as no line holds
+// a NUL), the lines are equal; else only the rest of their bytes orders them.
+template <typename Same>
+void ForEachEqualKey(const LineEntry* entries, std::size_t count, Same same) {
   for (std::size_t begin = 0; begin < count;) {
     const std::uint64_t key = Head(entries[begin]);
     std::size_t end = begin + 1;
     while (end < count && Head(entries[end]) == key) ++end;
-    if (end - begin > 1 && (key & 0xFF) != 0) tied(begin, end);
+    if (end - begin > 1) same(begin, end, key);
     begin = end;
   }
 }
 
-// Orders lines with equal keys by the rest of their bytes, from depth + 8 on.
-void SortTie(LineEntry* entries, std::size_t count, std::size_t depth, const char* text) {
+// Orders lines with equal keys by the rest of their bytes, from depth + 8 on, and marks those
+// that are the same as the one before.
+void SortTie(LineEntry* entries, std::size_t count, std::size_t depth, const char* text,
+             const RepeatMarks& marks) {
   SortSmallRange(entries, count, [depth, text](const LineEntry& a, const LineEntry& b) {
     return CompareLines(LineFrom(a, depth + 8, text), LineFrom(b, depth + 8, text)) < 0;
   });
+  for (std::size_t begin = 0; begin < count;) {
+    const std::string_view rest = LineFrom(entries[begin], depth + 8, text);
+    std::size_t end = begin + 1;
+    while (end < count && LineFrom(entries[end], depth + 8, text) == rest) ++end;
+    MarkRepeats(marks, entries + begin, end - begin);
+    begin = end;
+  }
 }
 
 }  // namespace
@@ -95,14 +104,33 @@ bool AllEqualToFirst(const LineEntry* entries, std::size_t count, std::size_t de
   return true;
 }
 
+void MarkRepeats(const RepeatMarks& marks, const LineEntry* entries, std::size_t count) {
+  if (marks.words == nullptr || count < 2) return;
+  std::size_t bit = static_cast<std::size_t>(entries - marks.first) + 1;
+  const std::size_t end = bit + count - 1;
+  while (bit < end) {
+    const std::size_t from = bit % 64;
+    const std::size_t to = std::min<std::size_t>(64, from + (end - bit));
+    const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+    const std::uint64_t mask = below & ~((std::uint64_t{1} << from) - 1);
+    std::atomic_ref<std::uint64_t>(marks.words[bit / 64]).fetch_or(mask, std::memory_order_relaxed);
+    bit += to - from;
+  }
+}
+
 // The keys order the range first. The lines they leave tied are read from the text, and all of
 // their bytes are asked for before the first is compared: one comparison after another would
 // wait for each line's memory in turn.
-void SortByComparison(LineEntry* entries, std::size_t count, std::size_t depth, const char* text) {
+void SortByComparison(LineEntry* entries, std::size_t count, std::size_t depth, const char* text,
+                      const RepeatMarks& marks) {
   SortSmallRange(entries, count,
                  [](const LineEntry& a, const LineEntry& b) { return Head(a) < Head(b); });
   bool tied = false;
-  ForEachTie(entries, count, [&](std::size_t begin, std::size_t end) {
+  ForEachEqualKey(entries, count, [&](std::size_t begin, std::size_t end, std::uint64_t key) {
+    if ((key & 0xFF) == 0) {
+      MarkRepeats(marks, entries + begin, end - begin);
+      return;
+    }
     tied = true;
     for (std::size_t i = begin; i < end; ++i) {
       if (!IsInline(entries[i])) {
@@ -111,8 +139,8 @@ void SortByComparison(LineEntry* entries, std::size_t count, std::size_t depth, 
     }
   });
   if (!tied) return;
-  ForEachTie(entries, count, [&](std::size_t begin, std::size_t end) {
-    SortTie(entries + begin, end - begin, depth, text);
+  ForEachEqualKey(entries, count, [&](std::size_t begin, std::size_t end, std::uint64_t key) {
+    if ((key & 0xFF) != 0) SortTie(entries + begin, end - begin, depth, text, marks);
   });
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "compare/lines/line_entry.h"
@@ -26,8 +27,20 @@ KeyBits LoadKeys(LineEntry* entries, std::size_t count, std::size_t depth, const
 bool AllEqualToFirst(const LineEntry* entries, std::size_t count, std::size_t depth,
                      const char* text);
 
+// Where the sort marks repeats: bit i for the entry first + i; none where words is null.
+struct RepeatMarks {
+  std::uint64_t* words = nullptr;
+  const LineEntry* first = nullptr;
+};
+
+// Marks every line of a range of equal lines but its first as a repeat of the one before. Ranges
+// sorted beside one another may share a word of the marks.
+void MarkRepeats(const RepeatMarks& marks, const LineEntry* entries, std::size_t count);
+
 // How many keys the sorts have read from the text of lines so far, for the tests.
 std::size_t SortKeysLoaded();
 
-// Sorts a small range of lines that share their first depth bytes by comparing them.
-void SortByComparison(LineEntry* entries, std::size_t count, std::size_t depth, const char* text);
+// Sorts a small range of lines that share their first depth bytes by comparing them, and marks
+// its repeats.
+void SortByComparison(LineEntry* entries, std::size_t count, std::size_t depth, const char* text,
+                      const RepeatMarks& marks);

@@ -85,6 +85,7 @@ struct SortContext {
   LineEntry* entries;
   Scratch scratch;  // half as many entries as the list
   bool parallel;    // large buckets become tasks
+  RepeatMarks marks;
 };
 
 // One range of lines that share their first depth + byteIndex bytes; keys hold bytes depth to
@@ -148,7 +149,8 @@ SortSpan SortBuckets(const SortContext& context, const SortSpan& span, const Byt
     LineEntry* entries = span.entries + start;
     start += size;
     if (b == 0) {
-      CountPlacedLines(size);  // the lines that end here
+      MarkRepeats(context.marks, entries, size);  // the lines that end here, all equal
+      CountPlacedLines(size);
       continue;
     }
     const SortSpan bucket{entries,
@@ -178,9 +180,12 @@ void SortTwoBytes(const SortContext& context, const SortSpan& span, const ByteCo
       context.parallel && *std::max_element(pairs.get(), pairs.get() + 256 * 256) >= kTaskMinimum;
   // The scratch is free again for the sorts of the pairs' ranges.
   std::size_t start = counts.sizes[0];
-  CountPlacedLines(counts.sizes[0]);  // the lines that end before the first byte
+  // The lines that end before the first byte, all equal.
+  MarkRepeats(context.marks, span.entries, counts.sizes[0]);
+  CountPlacedLines(counts.sizes[0]);
   for (std::size_t b = std::max<std::size_t>(counts.low, 1); b <= counts.high; ++b) {
     std::size_t at = start + pairs[256 * b];  // lines that end after the first byte are equal
+    MarkRepeats(context.marks, span.entries + start, pairs[256 * b]);
     CountPlacedLines(pairs[256 * b]);
     for (std::size_t c = 1; c < 256; ++c) {
       const std::size_t size = pairs[256 * b + c];
@@ -248,6 +253,7 @@ void PassSharedBytes(const SortContext& context, SortSpan& span, std::uint64_t d
   }
   if ((firstKey & 0xFF) == 0 ||
       (!equalityChecked && AllEqualToFirst(span.entries, span.count, span.depth, context.text))) {
+    MarkRepeats(context.marks, span.entries, span.count);
     CountPlacedLines(span.count);
     span.count = 0;  // equal lines
     return;
@@ -305,7 +311,7 @@ void SortRange(const SortContext& context, SortSpan span, TaskGroup& group) {
   ByteCounts counts;
   while (span.count > 1) {
     if (span.count <= kComparisonLimit) {
-      SortByComparison(span.entries, span.count, span.depth, context.text);
+      SortByComparison(span.entries, span.count, span.depth, context.text, context.marks);
       CountPlacedLines(span.count);
       return;
     }
@@ -333,13 +339,14 @@ void SortRange(const SortContext& context, SortSpan span, TaskGroup& group) {
 // Keys at depth 0 are the entry's own first 8 bytes, read as a number; afterwards they go back.
 // The scratch holds half the entries: only the first pass over a list, when it is larger, works
 // in place, and the list with its scratch stays within 24 bytes a line.
-void SortEntries(LineEntry* entries, std::size_t count, const char* text, Scratch scratch) {
+void SortEntries(LineEntry* entries, std::size_t count, const char* text, Scratch scratch,
+                 std::uint64_t* repeats) {
   const auto turnKeys = [entries](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       SetHead(entries[i], FromBigEndian(Head(entries[i])));
     }
   };
-  const SortContext context{text, entries, scratch, ThreadCount() > 1};
+  const SortContext context{text, entries, scratch, ThreadCount() > 1, {repeats, entries}};
   const SortSpan whole{entries, count, 0, 0, scratch, kNotKnown};
   ForEachPiece(count, kKeyPassPiece, turnKeys);
   if (context.parallel && count >= kTaskMinimum) {
@@ -361,6 +368,13 @@ bool TextServesAsScratch(const LineList& list) {
 
 }  // namespace
 
+void PrepareRepeatMarks(LineList& list) {
+  const std::size_t bytes = RepeatMarkBytes(list.count());
+  list.repeats.reset();
+  // Zeros: the sort sets the marks of the repeats alone.
+  if (bytes != 0) list.repeats = std::make_unique<std::uint64_t[]>(bytes / sizeof(std::uint64_t));
+}
+
 void PrepareSortScratch(const LineList& list, SortScratch& scratch) {
   const std::size_t size = list.count() / 2;
   if (TextServesAsScratch(list) || scratch.size >= size) return;
@@ -377,5 +391,5 @@ void SortLineList(LineList& list, SortScratch& scratch) {
   PrepareSortScratch(list, scratch);
   LineEntry* const room = TextServesAsScratch(list) ? reinterpret_cast<LineEntry*>(list.text.get())
                                                     : scratch.entries.get();
-  SortEntries(list.entries.data(), count, list.text.get(), {room, scratchSize});
+  SortEntries(list.entries.data(), count, list.text.get(), {room, scratchSize}, list.repeats.get());
 }

@@ -25,6 +25,10 @@ struct SortScratch {
 // The lines put in their places count as work of the sorting on the progress line.
 void SortLineList(LineList& list, SortScratch& scratch);
 
+// Gives a list the room for the marks of its repeats, which the sort then sets, unless it has
+// more than kMostMarkedLines lines.
+void PrepareRepeatMarks(LineList& list);
+
 // Grows the scratch as SortLineList would for the list, beforehand: a sort run as a task then
 // allocates no more, and memory that runs out is met in the order of the run.
 void PrepareSortScratch(const LineList& list, SortScratch& scratch);
