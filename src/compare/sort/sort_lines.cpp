@@ -35,6 +35,8 @@
 //   that every thread works; the rest are sorted inline. The largest goes on in SortRange's own
 //   loop, which keeps the recursion as shallow as log2(count).
 // - Small ranges end in a comparison sort on the keys (SortByComparison).
+// - Wherever lines are found equal (they end together, or compare equal), every one but the
+//   first is marked as a repeat of the one before (MarkRepeats), for the merge.
 // - After 8 shared bytes, SortDeeper loads the next 8 of each line from the text (LoadKeys) and
 //   sorts on; it puts the overwritten keys back once every task under it has ended.
 //
