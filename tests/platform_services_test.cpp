@@ -1,15 +1,19 @@
-// The platform's services beside files: an open input's version, the memory the process may
-// still take, and whether a standard stream is a terminal.
+// The platform's services beside reading and writing lines: an open input's version, a result
+// file's size and blocks as it is written, the memory the process may still take, and whether a
+// standard stream is a terminal.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +57,50 @@ TEST_F(InputVersionTest, IsTheOpenedOnesUntilTheFileChanges) {
   EXPECT_NE(now, rewritten);
 #endif
   platform::CloseInputFile(file);
+}
+
+// A result file written in pieces of a few KiB and in a large write holds exactly those bytes, is
+// as large after each write as the bytes written (the blocks asked for ahead never show as
+// content), and keeps no blocks past its end once closed.
+class ResultFileTest : public FreshFolderTest {};
+
+TEST_F(ResultFileTest, HoldsItsBytesAndNoBlocksPastThem) {
+  WriteFile("result.txt", "an older result\r\n");
+  platform::OutputFile file;
+  ASSERT_FALSE(platform::OpenOutputFile("result.txt", file).has_value());
+  ASSERT_FALSE(platform::EmptyOutputFile(file).has_value());
+  const std::string piece(7000, 'r');
+  const std::string large(std::size_t{5} << 20, 'L');
+  std::string expected;
+  const auto sizeOnDisk = [] {
+    std::FILE* f = std::fopen("result.txt", "rb");
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return static_cast<std::size_t>(size);
+  };
+  for (int i = 0; i < 300; ++i) {
+    const std::string_view pieces[] = {piece, "\r\n"};
+    ASSERT_FALSE(platform::WriteOutputPieces(file, pieces).has_value());
+    expected += piece + "\r\n";
+    if (i % 100 == 0) {
+      ASSERT_EQ(sizeOnDisk(), expected.size()) << "after " << i + 1 << " pieces";
+    }
+  }
+  ASSERT_FALSE(platform::WriteOutputFile(file, large).has_value());
+  expected += large;
+  ASSERT_EQ(sizeOnDisk(), expected.size());
+  ASSERT_FALSE(platform::WriteOutputFile(file, piece).has_value());
+  expected += piece;
+  ASSERT_FALSE(platform::CloseOutputFile(file).has_value());
+  EXPECT_TRUE(ReadFile("result.txt") == expected);
+#ifndef _WIN32
+  struct stat status;
+  ASSERT_EQ(stat("result.txt", &status), 0);
+  // Whole blocks, and perhaps one of the file system's own for the extents.
+  const auto held = static_cast<std::size_t>(status.st_blocks) * 512;
+  EXPECT_LE(held, (expected.size() + 4095) / 4096 * 4096 + 8192);
+#endif
 }
 
 TEST(UsableMemory, IsSomething) { EXPECT_GT(platform::UsableMemory(), 0u); }

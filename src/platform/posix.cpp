@@ -465,23 +465,38 @@ std::optional<SystemError> EmptyOutputFile(OutputFile& file) {
   return std::nullopt;
 }
 
-// From this many bytes on, a write to a result file has its blocks allocated first.
-constexpr std::size_t kSmallestReservedWrite = std::size_t{256} << 10;
+// The blocks of a result file are asked for this many bytes ahead of its writes at least.
+constexpr std::uint64_t kReserveStep = std::uint64_t{4} << 20;
 
-// Has the file system allocate the blocks of the next bytes of a result file before they are
-// written: the write then fills blocks in place, where otherwise it reserves them page by page
-// (on ext4 a result file is written in two thirds of the time). The file's size moves with the
-// writes alone, so that it holds whole lines at every moment. A system that cannot, or has no
-// room, is left to the write to tell.
-void ReserveNextBytes(const OutputFile& file, std::size_t bytes) {
+// Has the file system allocate the blocks of a result file ahead of the writes: a write then
+// fills blocks in place, where otherwise it reserves them page by page (on ext4 a result file is
+// written in two thirds of the time, in the merge's writes of some 64 KiB as in larger ones). The
+// file's size moves with the writes alone, so that it holds whole lines at every moment; the
+// blocks past its end go when it is closed. A system that cannot, or has no room, is asked no
+// more, and left to the writes to tell.
+void ReserveNextBytes(OutputFile& file, std::size_t bytes) {
 #ifdef __linux__
-  if (!file.isRegular || bytes < kSmallestReservedWrite) return;
-  (void)fallocate(static_cast<int>(file.handle), FALLOC_FL_KEEP_SIZE,
-                  static_cast<off_t>(file.written), static_cast<off_t>(bytes));
+  if (!file.isRegular || !file.reserves || file.written + bytes <= file.reserved) return;
+  const std::uint64_t step = std::max<std::uint64_t>(bytes, kReserveStep);
+  if (fallocate(static_cast<int>(file.handle), FALLOC_FL_KEEP_SIZE,
+                static_cast<off_t>(file.written), static_cast<off_t>(step)) != 0) {
+    file.reserves = false;
+    return;
+  }
+  file.reserved = file.written + step;
 #else
   (void)file;
   (void)bytes;
 #endif
+}
+
+// Gives back the blocks asked for past the end of a result file; truncating it at its own size
+// leaves every byte it holds.
+void ReleaseReservedBytes(const OutputFile& file) {
+  if (!file.isRegular || file.reserved <= file.written) return;
+  const int fd = static_cast<int>(file.handle);
+  struct stat status;
+  if (fstat(fd, &status) == 0 && status.st_size > 0) (void)ftruncate(fd, status.st_size);
 }
 
 std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view bytes) {
@@ -522,6 +537,7 @@ std::optional<SystemError> WriteOutputPieces(OutputFile& file,
 }
 
 std::optional<SystemError> CloseOutputFile(OutputFile& file) {
+  ReleaseReservedBytes(file);
   const int fd = static_cast<int>(file.handle);
   file.handle = -1;
   if (close(fd) != 0) return PosixError(errno);
