@@ -192,12 +192,14 @@ void AskForLargePages(void* bytes, std::size_t size);
 // A result file open for writing.
 struct OutputFile {
   std::intptr_t handle = -1;
-  bool existed = false;        // it was there before this run opened it
-  bool isRegular = false;      // a file with content of its own, not a device or a pipe
-  FileIdentity identity;       // of the file opened
+  bool existed = false;    // it was there before this run opened it
+  bool isRegular = false;  // a file with content of its own, not a device or a pipe
+  FileIdentity identity;   // of the file opened
+  // Kept by a layer that has the file system allocate blocks ahead of the writes (Linux's), and
+  // left as they are by the others.
   std::uint64_t written = 0;   // bytes written to it so far, all of them since it was emptied
   std::uint64_t reserved = 0;  // bytes from its start whose blocks were asked for beforehand
-  bool reserves = true;        // its system allocates blocks ahead of the writes
+  bool reserves = true;        // its file system still takes such requests
 };
 
 // Opens the file for writing, creating it where it is missing, and holds it: others may read it
