@@ -57,6 +57,8 @@ constexpr std::size_t kTaskMinimum = 1 << 14;
 // The passes that set and put back every key of a list, or of lines that share their first
 // 8 bytes, go in pieces of at least this many entries.
 constexpr std::size_t kKeyPassPiece = 1 << 16;
+// Below the first 8 bytes, the keys of a range this large are loaded in pieces too.
+constexpr std::size_t kKeysInPiecesMinimum = 4 * kKeyPassPiece;
 
 // The lines put in their final places so far, for the progress line: each thread counts its
 // own, so that the threads never contend for one count, and hands it on a batch at a time and at
@@ -227,6 +229,17 @@ KeyBits LoadKeysInPieces(LineEntry* entries, std::size_t count, std::size_t dept
   return bits;
 }
 
+// Loads the keys of a range at its depth: a large one in pieces by all threads. A range of
+// millions of lines that share their first bytes (one folder at the head of every path) would
+// otherwise keep one thread going back to the text for each of them while the others ran out of
+// work.
+KeyBits LoadSpanKeys(const SortContext& context, const SortSpan& span) {
+  if (context.parallel && span.count >= kKeysInPiecesMinimum) {
+    return LoadKeysInPieces(span.entries, span.count, span.depth, context.text);
+  }
+  return LoadKeys(span.entries, span.count, span.depth, context.text);
+}
+
 // Sorts lines that share their first 8 bytes by what follows. Their keys are overwritten on the
 // way down; all of them held the same number before, which is put back afterwards.
 void SortDeeper(const SortContext& context, SortSpan span, TaskGroup& group) {
@@ -327,7 +340,7 @@ void SortRange(const SortContext& context, SortSpan span, TaskGroup& group) {
       }
       span.depth += 8;
       span.byteIndex = 0;
-      span.differing = DifferingBits(LoadKeys(span.entries, span.count, span.depth, context.text));
+      span.differing = DifferingBits(LoadSpanKeys(context, span));
       continue;
     }
     if (DistributeNextByte(context, span, counts, equalityChecked, group)) {
