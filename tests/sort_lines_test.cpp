@@ -125,6 +125,22 @@ TEST(SortLineList, GivesTheLinesOfTheTextInOrder) {
   }
 }
 
+// A range of hundreds of thousands of lines that share their first 16 bytes or more (one folder
+// at the head of every path) has its keys loaded in pieces by every thread. Only a few lines, in
+// one part of the list, differ from the rest in the first byte after the shared head: each
+// piece's bits in which its keys differ must reach the range's.
+TEST(SortLineList, LoadsTheKeysOfALargeRangeFarDownInPieces) {
+  std::mt19937 random(16);
+  std::string text;
+  for (std::size_t i = 0; i < 300000; ++i) {
+    text += "/usr/share/doc/pkg/";
+    text += i % 20000 == 7 && i > 200000 ? '1' : '0';
+    text += RandomLine(random, 4 + random() % 20, "0123");
+    text += "\n";
+  }
+  ExpectSortedAtEveryThreadCount(text, "a shared head of 19 bytes");
+}
+
 // Large buckets of many different next bytes are distributed two bytes at a time: 3 first bytes
 // give buckets of some 100,000 lines, which the scratch of half the list holds, and of which no
 // pair of bytes holds half. Among them lines that end after one byte, and empty ones. With more
