@@ -50,16 +50,28 @@ std::size_t LowerBound(const LineList& list, const LineEntry& entry, std::string
 
 using Cut = std::pair<std::size_t, std::size_t>;  // where a range begins in each list
 
-// Cuts at the values of cutsPerList evenly spaced lines of the list.
-void AddCuts(const LineList& from, const LineList& first, const LineList& second,
-             std::size_t cutsPerList, std::vector<Cut>& cuts) {
-  for (std::size_t i = 1; i < cutsPerList; ++i) {
-    const std::size_t at = from.count() * i / cutsPerList;
-    if (at == 0 || at >= from.count()) continue;
-    const LineEntry& entry = from.entries[at];
-    const std::string_view line = from.line(at);
-    cuts.emplace_back(LowerBound(first, entry, line), LowerBound(second, entry, line));
-  }
+// The binary searches of the cuts go to a thread this many at a time at least: each is some
+// two dozen waits for memory, far more than a task costs.
+constexpr std::size_t kCutsPiece = 4;
+
+// Cuts at the values of cutsPerList evenly spaced lines of the list, into cuts[1] to
+// cuts[cutsPerList - 1]; a place that falls on no line gives the cut at the start. Each binary
+// search waits for one line's memory after another, some two dozen times: the searches go to all
+// threads.
+void FindCuts(const LineList& from, const LineList& first, const LineList& second,
+              std::size_t cutsPerList, Cut* cuts) {
+  ForEachPiece(cutsPerList, kCutsPiece, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = std::max<std::size_t>(begin, 1); i < end; ++i) {
+      const std::size_t at = from.count() * i / cutsPerList;
+      if (at == 0 || at >= from.count()) {
+        cuts[i] = {0, 0};
+        continue;
+      }
+      const LineEntry& entry = from.entries[at];
+      const std::string_view line = from.line(at);
+      cuts[i] = {LowerBound(first, entry, line), LowerBound(second, entry, line)};
+    }
+  });
 }
 
 }  // namespace
@@ -73,9 +85,11 @@ std::vector<ListRange> CutListRanges(const LineList& first, const LineList& seco
   if (threads <= 1 || wanted <= 1) {
     return {ListRange{0, first.count(), 0, second.count()}};
   }
-  std::vector<Cut> cuts = {{0, 0}, {first.count(), second.count()}};
-  AddCuts(first, first, second, wanted, cuts);
-  AddCuts(second, first, second, wanted, cuts);
+  // The start, the first list's cuts, the end, the second list's cuts.
+  std::vector<Cut> cuts(2 * wanted, Cut{0, 0});
+  cuts[wanted] = {first.count(), second.count()};
+  FindCuts(first, first, second, wanted, cuts.data());
+  FindCuts(second, first, second, wanted, cuts.data() + wanted);
   // Both places rise with the value cut at, so the cuts order as their values do.
   std::sort(cuts.begin(), cuts.end());
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
