@@ -38,7 +38,8 @@
 // - Wherever lines are found equal (they end together, or compare equal), every one but the
 //   first is marked as a repeat of the one before (MarkRepeats), for the merge.
 // - After 8 shared bytes, SortDeeper loads the next 8 of each line from the text (LoadKeys) and
-//   sorts on; it puts the overwritten keys back once every task under it has ended.
+//   sorts on; it puts the overwritten keys back once every task under it has ended. The keys of a
+//   range of kKeysInPiecesMinimum lines or more are loaded in pieces by all threads.
 //
 // Scratch: a range sorted while no other range of the list runs may use all of its parent's.
 // Ranges that may run beside one another each use their own share: the range of entries
