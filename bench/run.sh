@@ -16,8 +16,9 @@
 # the markdown tables as well; -t: also runs linemate with LINEMATE_THREADS at 1, 2, 4, 8 and all
 # cores (those below the count of cores, and that count) and prints the thread-scaling table.
 # DuckDB comes from npm into BUILD/../bench-peers on first use; without node and npm it is left
-# out, with a note, as it is from the pairs it cannot read. Exits 1 when any result file
-# differs, 2 on a usage or setup error; never because of a time.
+# out, with a note, as it is from the pairs it cannot read. The programs run in turn, one run of
+# each a round, and fresh memory is touched and given back before every run (time_in_turn). Exits
+# 1 when any result file differs, 2 on a usage or setup error; never because of a time.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 sizes=100M kinds=log,ids,sjis runs=5 slow_runs=3 dir=/tmp/linemate-bench
@@ -40,7 +41,8 @@ if [[ -n $cores ]] && { [[ ! $cores =~ ^[1-9][0-9]*$ ]] || ((cores > $(nproc)));
   exit 2
 fi
 linemate=$build/linemate generate=$build/bench/generate_pair limits=$build/bench/machine_limits
-for tool in "$linemate" "$generate" "$limits"; do
+touch=$build/bench/touch_memory
+for tool in "$linemate" "$generate" "$limits" "$touch"; do
   [[ -x $tool ]] || { echo "run.sh: $tool is missing; build the bench preset first" >&2; exit 2; }
 done
 for tool in hyperfine python3 /usr/bin/time sort comm uniq tr sed awk grep taskset; do
@@ -97,6 +99,32 @@ command_for() {  # tool folder
   esac
 }
 result_paths=(a.duplicate.txt a.difference.txt b.duplicate.txt b.difference.txt a.samevalue.txt)
+
+# Times the commands (hyperfine's -n NAME COMMAND pairs) in turn, one run of each a round, ROUNDS
+# rounds after WARMUP untimed ones: the machine's speed drifts, and each program meets it as the
+# others do. Before every run fresh memory of TOUCH bytes is touched and given back
+# (touch_memory.cpp): a program that follows one that freed gigabytes would otherwise wait for the
+# host to back its memory again. Writes one hyperfine export with every command's times to OUT.
+time_in_turn() {  # OUT ROUNDS WARMUP TOUCH -n NAME COMMAND ...
+  local out=$1 rounds=$2 warmup=$3 touch_bytes=$4 r
+  shift 4
+  local parts=()
+  for ((r = 1 - warmup; r <= rounds; r++)); do
+    hyperfine --style basic --runs 1 --prepare "$touch $touch_bytes" --export-json "$out.$r" "$@"
+    if ((r >= 1)); then parts+=("$out.$r"); fi
+  done
+  python3 - "$out" "${parts[@]}" <<'PYTHON'
+import json, sys
+times = {}
+for path in sys.argv[2:]:
+    with open(path) as f:
+        for result in json.load(f)["results"]:
+            times.setdefault(result["command"], []).extend(result["times"])
+with open(sys.argv[1], "w") as f:
+    json.dump({"results": [{"command": name, "times": t} for name, t in times.items()]}, f)
+PYTHON
+  for ((r = 1 - warmup; r <= rounds; r++)); do rm -f "$out.$r"; done
+}
 
 for size in ${sizes//,/ }; do
   for kind in ${kinds//,/ }; do
@@ -159,7 +187,9 @@ for size in ${sizes//,/ }; do
         *) fast+=(-n "$tool" "$(command_for "$tool" "$pair/$tool")") ;;
       esac
     done
-    hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$pair/fast.json" "${fast[@]}"
+    # Twice the pair, within half the memory available: more than any program here gives back.
+    touch_bytes=$((2 * bytes < available / 2 ? 2 * bytes : available / 2))
+    time_in_turn "$pair/fast.json" "$runs" 1 "$touch_bytes" "${fast[@]}"
     # The machine's limits for this pair, from linemate's result files, beside its runs; a failure
     # leaves the limit out, it never fails the run.
     limit=-
@@ -168,11 +198,7 @@ for size in ${sizes//,/ }; do
     else
       note "The machine's limits for $kind $size could not be measured (machine_limits failed)."
     fi
-    if ((slow_runs > 1)); then
-      hyperfine --style basic --warmup 1 --runs "$slow_runs" --export-json "$pair/slow.json" "${slow[@]}"
-    else
-      hyperfine --style basic --runs 1 --export-json "$pair/slow.json" "${slow[@]}"
-    fi
+    time_in_turn "$pair/slow.json" "$slow_runs" $((slow_runs > 1 ? 1 : 0)) "$touch_bytes" "${slow[@]}"
 
     echo "== $kind $size: checking the results"
     for tool in "${run[@]}"; do
