@@ -55,9 +55,8 @@ using Cut = std::pair<std::size_t, std::size_t>;  // where a range begins in eac
 constexpr std::size_t kCutsPiece = 4;
 
 // Cuts at the values of cutsPerList evenly spaced lines of the list, into cuts[1] to
-// cuts[cutsPerList - 1]; a place that falls on no line gives the cut at the start. Each binary
-// search waits for one line's memory after another, some two dozen times: the searches go to all
-// threads.
+// cuts[cutsPerList - 1], the searches by all threads; a place that falls on no line gives the cut
+// at the start.
 void FindCuts(const LineList& from, const LineList& first, const LineList& second,
               std::size_t cutsPerList, Cut* cuts) {
   ForEachPiece(cutsPerList, kCutsPiece, [&](std::size_t begin, std::size_t end) {

@@ -38,8 +38,8 @@
 // - Wherever lines are found equal (they end together, or compare equal), every one but the
 //   first is marked as a repeat of the one before (MarkRepeats), for the merge.
 // - After 8 shared bytes, SortDeeper loads the next 8 of each line from the text (LoadKeys) and
-//   sorts on; it puts the overwritten keys back once every task under it has ended. The keys of a
-//   range of kKeysInPiecesMinimum lines or more are loaded in pieces by all threads.
+//   sorts on; it puts the overwritten keys back once every task under it has ended. The keys of
+//   a large range are loaded in pieces by all threads, at every depth (LoadKeysInPieces).
 //
 // Scratch: a range sorted while no other range of the list runs may use all of its parent's.
 // Ranges that may run beside one another each use their own share: the range of entries
@@ -58,8 +58,6 @@ constexpr std::size_t kTaskMinimum = 1 << 14;
 // The passes that set and put back every key of a list, or of lines that share their first
 // 8 bytes, go in pieces of at least this many entries.
 constexpr std::size_t kKeyPassPiece = 1 << 16;
-// Below the first 8 bytes, the keys of a range this large are loaded in pieces too.
-constexpr std::size_t kKeysInPiecesMinimum = 4 * kKeyPassPiece;
 
 // The lines put in their final places so far, for the progress line: each thread counts its
 // own, so that the threads never contend for one count, and hands it on a batch at a time and at
@@ -217,7 +215,10 @@ void SortAndWait(const SortContext& context, const SortSpan& span) {
   WaitFor(group);
 }
 
-// LoadKeys in pieces, one task each.
+// LoadKeys in pieces, one task each; a range below two pieces is loaded where it is. Every load
+// of keys goes through here: a range of millions of lines that share their first bytes (one
+// folder at the head of every path) would otherwise keep one thread going back to the text for
+// each of them while the others ran out of work.
 KeyBits LoadKeysInPieces(LineEntry* entries, std::size_t count, std::size_t depth,
                          const char* text) {
   std::mutex joining;
@@ -228,17 +229,6 @@ KeyBits LoadKeysInPieces(LineEntry* entries, std::size_t count, std::size_t dept
     AddKeyBits(bits, piece);
   });
   return bits;
-}
-
-// Loads the keys of a range at its depth: a large one in pieces by all threads. A range of
-// millions of lines that share their first bytes (one folder at the head of every path) would
-// otherwise keep one thread going back to the text for each of them while the others ran out of
-// work.
-KeyBits LoadSpanKeys(const SortContext& context, const SortSpan& span) {
-  if (context.parallel && span.count >= kKeysInPiecesMinimum) {
-    return LoadKeysInPieces(span.entries, span.count, span.depth, context.text);
-  }
-  return LoadKeys(span.entries, span.count, span.depth, context.text);
 }
 
 // Sorts lines that share their first 8 bytes by what follows. Their keys are overwritten on the
@@ -341,7 +331,8 @@ void SortRange(const SortContext& context, SortSpan span, TaskGroup& group) {
       }
       span.depth += 8;
       span.byteIndex = 0;
-      span.differing = DifferingBits(LoadSpanKeys(context, span));
+      span.differing =
+          DifferingBits(LoadKeysInPieces(span.entries, span.count, span.depth, context.text));
       continue;
     }
     if (DistributeNextByte(context, span, counts, equalityChecked, group)) {
