@@ -230,4 +230,39 @@ TEST(SortLineList, OrdersLinesThatTheirKeysLeaveTied) {
   }
 }
 
+// A key is loaded as a whole word and cut where its line ends. A line that stands in its entry
+// holds its length in the entry's last byte, which must not pass for a byte of the line: a line
+// of 15 bytes sorts before the same bytes and one more, even where that byte is below its length.
+// The last key of a last line without a line end runs past the text into its buffer's slack, and
+// no further (the sanitizer build watches the end of the buffer). Each text holds more lines that
+// share a head than a comparison sort takes, so that their keys are loaded.
+TEST(SortLineList, CutsEveryKeyWhereItsLineEnds) {
+  struct CutCase {
+    const char* name;
+    std::string head;  // of every line
+    std::vector<std::string> tails;
+    std::string last;  // the text's last line, without a line end
+  };
+  const CutCase kCases[] = {
+      {"lines of 8 to 16 bytes",
+       "12345678",
+       {"abcdefg", "abcdefg\x01", "abcdef", "abcdef\x01", "a", "a\x01", "", "\x0F", "\x0F\x01"},
+       "abcdefg\x01\x01"},
+      {"a last line of 2 bytes past 16",
+       "0123456789abcdef",
+       {"a", "ab", "\x01", "abcdefgh", ""},
+       "ab"},
+  };
+  std::mt19937 random(16);
+  for (const CutCase& c : kCases) {
+    Lines lines;
+    for (const std::string& tail : c.tails) lines.insert(lines.end(), 30, c.head + tail);
+    std::shuffle(lines.begin(), lines.end(), random);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    text += c.head + c.last;
+    ExpectSortedAtEveryThreadCount(text, c.name);
+  }
+}
+
 }  // namespace

@@ -30,9 +30,10 @@ inline constexpr std::size_t kLargestText = std::size_t{1} << kOffsetBits;
 // in the text (about 15 MiB).
 inline constexpr std::size_t kLongLengthMark = (std::size_t{256 - kLongLineTag} << 16) - 1;
 
-// A list's text buffer holds this many bytes more than its text, for the NUL that ends its last
-// line when the line's entry does not say where.
-inline constexpr std::size_t kTextSlack = 1;
+// A list's text buffer holds this many bytes more than its text, which the split clears: the NUL
+// that ends its last line when the line's entry does not say where, and room for the sort to load
+// a whole word from any byte of a line.
+inline constexpr std::size_t kTextSlack = 8;
 
 inline bool IsInline(const LineEntry& entry) {
   return static_cast<unsigned char>(entry.bytes[15]) <= kInlineLimit;

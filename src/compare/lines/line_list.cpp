@@ -158,7 +158,8 @@ std::size_t SplitLines(LineList& list, std::size_t size, std::size_t maxLines,
   list.longLineCount = 0;
   if (size == 0) return 0;
   if (size > kLargestText) throw MemoryFailure();
-  list.text[size] = '\0';  // ends a last line longer than its entry can tell
+  // The NUL ends a last line longer than its entry can tell.
+  std::memset(list.text.get() + size, 0, kTextSlack);
   const char* const text = list.text.get();
   const char* const bufferEnd = text + size;
   // Counting first lets the entries be allocated once, at their final size: growing them would

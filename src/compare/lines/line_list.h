@@ -75,7 +75,7 @@ inline bool IsMarkedRepeat(const LineList& list, std::size_t i) {
 
 // Splits the list's text of the given size into the entries of its lines, in file order: each of
 // CR, LF and CR LF ends a line, and the text ends at its first NUL byte. The text's buffer holds
-// kTextSlack bytes more, where the split puts a NUL. Raises the memory failure for a text beyond
+// kTextSlack bytes more, which the split sets to NUL. Raises the memory failure for a text beyond
 // kLargestText (1 TiB), which the entries cannot address. The bytes split count as work of the
 // reading on the progress line.
 void SplitLineList(LineList& list, std::size_t size);

@@ -17,13 +17,30 @@ constexpr std::size_t kKeyPrefetchLines = 16;
 std::atomic<std::size_t> gKeysLoaded{0};
 
 // Bytes depth to depth + 7 of the line as a number, the first byte highest, zeros past the end;
-// depth is 8 or more.
+// depth is 8 or more. A whole word is loaded and the bytes past the line's end are cleared: a copy
+// of as many bytes as the line has left branches on their count, which differs from line to line.
+// The word may reach past the text, into its buffer's slack.
 std::uint64_t KeyAt(const LineEntry& entry, std::size_t depth, const char* text) {
-  const std::string_view bytes = EntryLineWord(entry, depth, text);
-  if (bytes.empty()) return 0;
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes.data(), bytes.size());
-  return FromBigEndian(word);
+  const char* from;
+  std::size_t size;
+  if (IsInline(entry)) {
+    size = static_cast<std::size_t>(entry.bytes[15]);
+    from = entry.bytes + 8;  // only read at depth 8: such a line ends before 16
+  } else {
+    size = HeldLineLength(entry);
+    if (size == kLongLengthMark && depth + 8 > size) [[unlikely]] {
+      // Only the text tells where a line this long ends.
+      const std::string_view bytes = EntryLineWord(entry, depth, text);
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data(), bytes.size());
+      return FromBigEndian(word);
+    }
+    from = text + LongLineOffset(entry) + depth;
+  }
+  if (size <= depth) return 0;
+  const std::uint64_t word = BigEndianWord(from);
+  const std::size_t left = size - depth;
+  return left >= 8 ? word : word & ~(~std::uint64_t{0} >> (8 * left));
 }
 
 void Prefetch(const LineEntry* entries, std::size_t i, std::size_t count, std::size_t depth,
