@@ -136,8 +136,8 @@ void MarkRepeats(const RepeatMarks& marks, const LineEntry* entries, std::size_t
 }
 
 // The keys order the range first. The lines they leave tied are read from the text, and all of
-// their bytes are asked for before the first is compared: one comparison after another would
-// wait for each line's memory in turn.
+// their bytes are asked for before the first is compared, at both ends, as a line often spans
+// two cache lines: one comparison after another would wait for each line's memory in turn.
 void SortByComparison(LineEntry* entries, std::size_t count, std::size_t depth, const char* text,
                       const RepeatMarks& marks) {
   SortSmallRange(entries, count,
@@ -151,7 +151,9 @@ void SortByComparison(LineEntry* entries, std::size_t count, std::size_t depth, 
     tied = true;
     for (std::size_t i = begin; i < end; ++i) {
       if (!IsInline(entries[i])) {
-        __builtin_prefetch(text + LongLineOffset(entries[i]) + depth + 8);
+        const std::string_view line = HeldLongLine(entries[i], text);
+        __builtin_prefetch(line.data() + depth + 8);
+        __builtin_prefetch(line.data() + line.size() - 1);
       }
     }
   });
