@@ -29,12 +29,13 @@ void OpenInput(std::string_view name, platform::InputFile& file);
 
 // Reads into bytes from the offset on, counting the bytes read as work of the phase where one is
 // given; returns how many arrived, fewer only where the file ends first. Adds the checksum of
-// each piece read to checksums where it is given. Raises RunFailure naming the input when a read
-// fails.
+// each piece read to checksums where it is given. Where endsAtNul is given, the bytes end at the
+// first NUL byte read, and it tells whether one was: each piece is looked through as it arrives,
+// and no later piece counts. Raises RunFailure naming the input when a read fails.
 std::size_t ReadInputStretch(const platform::InputFile& file, std::string_view name,
                              std::uint64_t offset, std::span<char> bytes,
-                             std::optional<ProgressPhase> phase,
-                             ReadChecksums* checksums = nullptr);
+                             std::optional<ProgressPhase> phase, ReadChecksums* checksums = nullptr,
+                             bool* endsAtNul = nullptr);
 
 // Closes an input however its reading ends.
 struct ClosingInput {

@@ -19,10 +19,6 @@
 
 namespace {
 
-// The piece is read in stretches of this size, each looked through for the NUL byte that ends the
-// text.
-constexpr std::size_t kNulCheckStretch = std::size_t{64} << 20;
-
 // Runs of large pieces are kept in blocks of the largest size; those of small pieces, which only
 // a small memory budget gives, in smaller ones, so that reading them back stays within it.
 std::size_t BlockBytesFor(const PiecePlan& plan) {
@@ -73,26 +69,21 @@ std::size_t SortPieceIntoRun(InputSide& side, PieceBuffer& buffer, std::size_t s
   return used;
 }
 
-// Fills the buffer from the offset on, a stretch at a time, and stops early at the NUL byte that
-// ends the text: nothing after it counts, so nothing after it is read. True where the text ends
-// in the buffer; filled then stops at that NUL or at the end of the file.
+// Fills the buffer from the offset on, with every thread at once: the disk serves a cold file
+// fastest with many reads in flight, and a piece read in short stretches, one after another,
+// waits for the slowest read of each. The text ends at its first NUL byte, and nothing after it
+// counts. True where the text ends in the buffer; filled then stops at that NUL or at the end of
+// the file.
 bool ReadPiece(const platform::InputFile& file, std::string_view name, std::uint64_t offset,
                PieceBuffer& buffer, ReadChecksums& checksums) {
-  while (buffer.filled < buffer.capacity) {
-    const std::size_t want = std::min(kNulCheckStretch, buffer.capacity - buffer.filled);
-    char* const at = buffer.bytes.get() + buffer.filled;
-    const std::size_t got = ReadInputStretch(file, name, offset, std::span<char>(at, want),
-                                             ProgressPhase::kWritingRuns, &checksums);
-    platform::ForgetInputPiece(file, offset, got);
-    offset += got;
-    if (const void* nul = std::memchr(at, '\0', got)) {
-      buffer.filled = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer.bytes.get());
-      return true;
-    }
-    buffer.filled += got;
-    if (got < want) return true;
-  }
-  return false;
+  const std::size_t want = buffer.capacity - buffer.filled;
+  bool endsAtNul = false;
+  const std::size_t got = ReadInputStretch(
+      file, name, offset, std::span<char>(buffer.bytes.get() + buffer.filled, want),
+      ProgressPhase::kWritingRuns, &checksums, &endsAtNul);
+  platform::ForgetInputPiece(file, offset, got);
+  buffer.filled += got;
+  return endsAtNul || got < want;
 }
 
 // Sorts all the lines of the buffer into runs: more than one where it holds more lines than the
