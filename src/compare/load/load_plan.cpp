@@ -27,6 +27,8 @@ constexpr double kBytesPerLine = sizeof(LineEntry) + sizeof(LineEntry) / 2;
 constexpr std::uint64_t kFixedReserve = std::uint64_t{4} << 20;
 constexpr std::uint64_t kRunReservePerThread = std::uint64_t{1} << 20;
 constexpr std::size_t kSmallestPiece = 1024;
+// The share of lines that a piece's entries hold beyond those its samples promise.
+constexpr double kLineMargin = 1.05;
 constexpr std::size_t kLargestCombineBuffer = std::size_t{1} << 20;
 
 // The bytes a line takes on average in the file, from samples at its start, middle and end.
@@ -74,9 +76,13 @@ double InMemoryNeed(std::uint64_t firstSize, double firstLines, std::uint64_t se
 }
 
 // Pieces whose text and entries fill the memory left for them: two pieces' text, as the next is
-// read while one is sorted, and one piece's entries.
+// read while one is sorted, and one piece's entries, for a few more lines than the samples
+// promise. A piece with more lines than its entries hold ends its run early and gives the lines
+// left a run of their own, of a few lines: without the margin about every other piece of an evenly
+// dense input would. Those runs fill the levels of runs twice as fast (each full level is written
+// once more, combined), and each is one more file for every range of the merge to read.
 PiecePlan PlanPieces(double lineBytes, std::uint64_t room) {
-  const double text = static_cast<double>(room) / (2 + kBytesPerLine / lineBytes);
+  const double text = static_cast<double>(room) / (2 + kLineMargin * kBytesPerLine / lineBytes);
   PiecePlan plan;
   plan.bytes = std::max(kSmallestPiece, static_cast<std::size_t>(text));
   const double left = static_cast<double>(room) - 2 * static_cast<double>(plan.bytes);
