@@ -88,7 +88,7 @@ TEST_F(PieceRunsTest, InputDenserThanItsSamplesGivesOneRunAPiece) {
   constexpr std::size_t kSize = std::size_t{20} << 20;
   constexpr std::size_t kSampled = (std::size_t{64} << 10) + 200;
   std::string text;
-  int line = 0;
+  std::size_t line = 0;
   const auto linesUpTo = [&](std::size_t end, std::size_t bytes) {
     while (text.size() < end) {
       std::string next = std::to_string(line++ * 7919 % 1000003);
