@@ -34,7 +34,6 @@ std::string NumberedLines(int count) {
   return text;
 }
 
-// The environment that points the program's temporary folder at path.
 // The names and sizes of what a folder holds, one a line: what a run left behind, shown where a
 // test finds it.
 std::string EntriesOf(const std::string& folder) {
@@ -48,6 +47,7 @@ std::string EntriesOf(const std::string& folder) {
   return entries;
 }
 
+// The environment that points the program's temporary folder at path.
 Environment TemporaryFolderAt(const std::string& path) {
   if (kOnWindows) return {{"LINEMATE_MEMORY", kTinyMemory}, {"TMP", path}, {"TEMP", path}};
   return {{"LINEMATE_MEMORY", kTinyMemory}, {"TMPDIR", path}};
