@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/comparison_model.h"
 #include "support/error_numbers.h"
@@ -32,19 +33,6 @@ std::string NumberedLines(int count) {
   for (int i = 0; i < count; ++i)
     text += "2024-06-11 entry " + std::to_string(std::int64_t{i} * 7919 % count) + "\r\n";
   return text;
-}
-
-// The names and sizes of what a folder holds, one a line: what a run left behind, shown where a
-// test finds it.
-std::string EntriesOf(const std::string& folder) {
-  std::string entries;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(entry.path(), error);
-    entries += entry.path().filename().string() + " " +
-               (error ? std::string("(not a file)") : std::to_string(size)) + "\n";
-  }
-  return entries;
 }
 
 // The environment that points the program's temporary folder at path.
@@ -129,7 +117,7 @@ TEST_P(TemporaryFolderFault, EndsTheRunBeforeAnyResultFile) {
     ExpectInputsAndEarlierResults(folderEntry);
   }
   if (!folderEntry.empty()) {
-    EXPECT_EQ(EntriesOf(PathOf("tmp")), "") << "a temporary file was left";
+    EXPECT_EQ(ListFolder(PathOf("tmp")), std::vector<std::string>{}) << "a temporary file was left";
   }
 }
 
@@ -148,7 +136,7 @@ TEST_F(RunsOnDisk, LeaveTheTemporaryFolderEmpty) {
             Summary("a.txt", "b.txt", expected), "");
   expected["tmp/"] = "";
   ExpectFolder(expected);
-  EXPECT_EQ(EntriesOf(PathOf("tmp")), "") << "a temporary file was left";
+  EXPECT_EQ(ListFolder(PathOf("tmp")), std::vector<std::string>{}) << "a temporary file was left";
 }
 
 #ifndef _WIN32
@@ -206,7 +194,7 @@ TEST_F(RunsOnDisk, InterruptedRunLeavesNoTemporaryFile) {
     ASSERT_TRUE(writingRuns) << "the run never opened a temporary file";
     // The support's spawn shows a signal as 128 + its number, as a shell does.
     ASSERT_EQ(run.exitCode, 128 + signal) << "the run did not end by the signal";
-    EXPECT_EQ(EntriesOf(PathOf("tmp")), "") << "a temporary file was left";
+    EXPECT_EQ(ListFolder(PathOf("tmp")), std::vector<std::string>{}) << "a temporary file was left";
     EXPECT_EQ(ReadFileBytes(PathOf("a.samevalue.txt")), "earlier\r\n");
     EXPECT_FALSE(std::filesystem::exists(PathOf("a.difference.txt")));
     std::filesystem::remove_all(PathOf("tmp"));
