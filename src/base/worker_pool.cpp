@@ -51,8 +51,8 @@ void Run(Task& task) {
     std::lock_guard<std::mutex> guard(gPool.lock);
     groupEnded = task.group->pending.fetch_sub(1) == 1;
   }
-  // Only the end of a group can release a wait; a new task wakes a thread of its own. Waking
-  // every thread at every task's end cost tens of thousands of switches a run.
+  // Only the end of a group can release a wait, so only it wakes the waiting threads; a new task
+  // wakes a thread of its own (RunTask).
   if (groupEnded) gPool.changed.notify_all();
 }
 

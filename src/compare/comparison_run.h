@@ -24,7 +24,6 @@ struct InputSide {
   platform::FileIdentity source;   // the file the lines were read from, never to be overwritten
   platform::LocalStamp lastWrite;  // of that file when it was opened, for the summary
   std::uint64_t fileSize = 0;      // of that file when it was opened
-  bool exhausted = false;          // set for an input without lines; it takes no part in the merge
 };
 
 inline std::uint64_t LineCount(const InputSide& side) {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "base/console.h"
 #include "base/file_names.h"
+#include "base/line_end.h"
 #include "base/progress.h"
 #include "base/texts.h"
 #include "platform/platform.h"

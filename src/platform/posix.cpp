@@ -127,6 +127,9 @@ bool LeadsIntoSystemTree(const std::string& path) {
 }
 
 std::optional<LocalStamp> ToLocalStamp(std::time_t lastWrite) {
+  // The offset in force at start-up, not the one at lastWrite: a stamp from the other side of a
+  // change to or from summer time shows an hour off, as FileTimeToLocalFileTime shows it on
+  // Windows, so that both programs print the same summary for the same file.
   const std::time_t local = lastWrite + gUtcOffset;
   std::tm fields{};
   if (gmtime_r(&local, &fields) == nullptr) return std::nullopt;
@@ -355,7 +358,6 @@ std::string_view ThousandsSeparator() { return gThousandsSeparator; }
 
 // Faulting a fresh array in 4 KiB pages costs as much as filling it, and walking it in sorted
 // order misses the address cache at every line; in 2 MiB pages both all but vanish.
-
 void AskForLargePages(void* bytes, std::size_t size) {
   constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
   const auto start = reinterpret_cast<std::uintptr_t>(bytes);

@@ -234,7 +234,6 @@ std::optional<std::uint64_t> FindFileSize(std::string_view name) {
 std::string_view ThousandsSeparator() { return gThousandsSeparator; }
 
 // Large pages on Windows need a privilege that users do not hold; the hint does nothing.
-
 void AskForLargePages(void*, std::size_t) {}
 
 std::optional<SystemError> OpenInputFile(std::string_view name, InputFile& file) {

@@ -4,7 +4,6 @@
 
 #include "base/console.h"
 #include "base/file_names.h"
-#include "base/run_failure.h"
 #include "compare/result_files.h"
 #include "platform/platform.h"
 #include "report/summary_format.h"

@@ -5,7 +5,7 @@
 
 #include "compare/comparison_run.h"
 
-// Looks up each input's full path, time stamp and size by its argument while it writes. Raises
-// RunFailure when an input's time stamp can no longer be formed or standard output fails.
+// Looks up each input's full path by its argument while it writes; the time stamp and size are
+// those stored when the input was read. Raises RunFailure when standard output fails.
 void WriteSummary(std::string_view firstArgument, std::string_view secondArgument,
                   const ComparisonRun& run);

@@ -34,7 +34,7 @@ void LoadLines(InputSide& side, std::string_view name) {
   SplitLineList(side.lines, text.size);
 }
 
-// An input without lines prints its line and leaves its side exhausted; true for such an input.
+// An input without lines prints its line; true for such an input.
 bool ReportEmptyInput(InputSide& side, std::string_view name) {
   if (LineCount(side) != 0) return false;
   PrintFixed("\"");
@@ -42,7 +42,6 @@ bool ReportEmptyInput(InputSide& side, std::string_view name) {
   PrintFixed("\"");
   PrintFixed(kZeroLinesText);
   PrintFixed(kLineEnd);
-  side.exhausted = true;
   return true;
 }
 

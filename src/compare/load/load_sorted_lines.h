@@ -15,8 +15,8 @@
 #include "platform/platform.h"
 
 // Fills both sides from the named files, in this order: the first read, split and, when it has
-// no lines, its line printed on standard output (the side is then exhausted); the second the
-// same, while the first is sorted; the second sorted. Raises RunFailure when a file cannot be
+// no lines, its line printed on standard output; the second the same, while the first is
+// sorted; the second sorted. Raises RunFailure when a file cannot be
 // opened, the first failure of the run as one after the other would meet it. The scratch serves
 // both sorts.
 void LoadSortedInputs(InputSide& first, std::string_view firstName, InputSide& second,

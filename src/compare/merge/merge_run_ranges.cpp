@@ -63,9 +63,8 @@ std::size_t ReadRun(BlockCache& cache, const RunFile& run, std::uint64_t offset,
   return got;
 }
 
-// Lines are looked up in a run a page at a time.
-
 // Where the first line that begins at or after the offset begins; the run's size if none does.
+// Lines are looked up in a run a page at a time.
 std::uint64_t LineStartFrom(BlockCache& cache, const RunFile& run, std::uint64_t offset) {
   if (offset == 0) return 0;
   char block[kRunPage];

@@ -7,6 +7,31 @@
 #include "base/progress.h"
 #include "base/worker_pool.h"
 
+// The steps, in the order they run:
+// - ClassifyRangesInOrder hands WorkOnRanges to every thread of the pool and waits for them.
+// - WorkOnRanges waits (moved) until the next range lies fewer than ahead ranges past the oldest
+//   one not yet written to every file, takes a spare output, classifies the range into it and
+//   gives it to FinishRange; then takes the next range, until none is left.
+// - FinishRange keeps the finished output for its turn, or, where the output holds the writing of
+//   every file already (below), writes the rest of it, passes every file's turn to the next range
+//   and gives the output back as a spare. Either way it goes on with WriteReadyRows.
+// - WriteReadyRows takes, one file at a time, the writing of a file that no thread writes and
+//   whose next range is finished (ReadyRow), writes that range and every finished one after it to
+//   that file with the lock let go (WriteRow), passes the file's turn on, and calls
+//   CountWrittenRanges; until no file is left with a finished range whose turn has come.
+// - CountWrittenRanges moves the count of ranges written to every file on, gives their outputs
+//   back as spares, and wakes a waiting thread for each (moved).
+// The overflow path, for a range whose lines pass its output's limit (the many copies of one line):
+// - Put copies a line into its row's last chunk, and where it does not fit calls HoldLine.
+// - HoldLine takes chunks from the pool (TakeChunk) while the output is below its limit. Where it
+//   is full, or the pool empty, it calls WriteHeldLines, and what no chunk can hold then goes
+//   straight to the file.
+// - WriteHeldLines waits (turned) for the range's turn in every file, takes the writing of all of
+//   them, and writes what the output holds (WriteEveryRow); from then on the output writes
+//   whenever it is full, and FinishRange writes its rest.
+// A thread that leaves by a failure marks the merge failed (FailureMark): the waits end, and a
+// range waiting in WriteHeldLines unwinds to WorkOnRanges by RangeAbandoned.
+
 namespace {
 
 // A range that gave up waiting for its turn, as the merge failed elsewhere; that failure is the one

@@ -26,12 +26,6 @@ SortedRuns::~SortedRuns() {
   for (RunFile& run : files) platform::CloseTemporaryFile(run.file);
 }
 
-std::uint64_t SortedRuns::size() const {
-  std::uint64_t bytes = 0;
-  for (const RunFile& run : files) bytes += run.size;
-  return bytes;
-}
-
 std::size_t FindRunBlock(const RunFile& run, std::uint64_t offset) {
   const auto after = std::upper_bound(
       run.blocks.begin(), run.blocks.end(), offset,

@@ -59,8 +59,6 @@ struct SortedRuns {
   SortedRuns(const SortedRuns&) = delete;
   SortedRuns& operator=(const SortedRuns&) = delete;
   ~SortedRuns();
-
-  std::uint64_t size() const;  // the bytes of all runs' text
 };
 
 // The block that holds the text byte at offset, which is below the run's size.

@@ -15,31 +15,46 @@
 #include "compare/sort/sort_keys.h"
 #include "platform/platform.h"
 
-// A most-significant-byte-first radix sort of the 16-byte entries, in place (American flag sort).
-// While it runs, the first 8 bytes of every entry hold the line's next 8 bytes from the depth
-// reached, as one big-endian number, so each pass reads the entries alone: the text is visited
-// once per 8 bytes of common prefix, and never for a line that stands in its entry. Common
-// prefixes (one date at the head of every log line) cost a scan of the entries, not of the text.
+// A most-significant-byte-first radix sort of the 16-byte entries. A pass distributes a range by
+// one byte of its keys in one of four ways: through a scratch, in place (American flag sort), by
+// two bytes at once, or with all threads. While it runs, the first 8 bytes of every entry hold
+// the line's next 8 bytes from the depth reached, as one big-endian number, so each pass reads
+// the entries alone: the text is visited once per 8 bytes of common prefix, and never for a line
+// that stands in its entry. Common prefixes (one date at the head of every log line) cost a scan
+// of the entries, not of the text.
 //
-// The steps, each a function below:
-// - SortEntries turns every entry's first 8 bytes into its key, sorts, and turns them back.
-// - SortRange takes a range of lines that share their first bytes down the byte positions:
-//   CountBytes counts the next byte; when all keys hold the same one it skips the bytes they
-//   share, and stops where they all end or all lines are equal (AllEqualToFirst).
-// - Otherwise it distributes the range by that byte: DistributeThroughScratch when the range's
-//   scratch holds it, DistributeInPlace when not (the first pass over a list), or by two bytes at
-//   once, DistributeTwoBytes, for large ranges that the scratch holds. With more than one
-//   thread, a range of hundreds of thousands of lines is counted and distributed by all of them
-//   (DistributeAcrossThreads), through a scratch of half of it.
-// - SortBuckets hands each bucket on: a large one becomes a task of the sort's TaskGroup, so
-//   that every thread works; the rest are sorted inline. The largest goes on in SortRange's own
-//   loop, which keeps the recursion as shallow as log2(count).
-// - Small ranges end in a comparison sort on the keys (SortByComparison).
+// The steps, in the order they run, each a function below:
+// - SortLineList picks the scratch (the text's own memory where every line stands in its entry,
+//   TextServesAsScratch, else one of half the list). SortEntries turns every entry's first 8
+//   bytes into its key, sorts the list as one range, and turns them back.
+// - SortRange loops over a range of lines that share their first depth + byteIndex bytes:
+//   1. A range of at most kComparisonLimit lines ends in SortByComparison: the keys order it;
+//      lines whose equal keys hold their end are repeats; of the lines left tied, the text of
+//      each long one is asked for at both ends, then SortTie orders them by the bytes after
+//      their keys and marks their repeats.
+//   2. A range whose keys are used up (KeysUsedUp) takes the next 8 bytes of its lines as its
+//      keys: at depth 0 through SortDeeper, which puts the first keys back once every task under
+//      it has ended; deeper in place. The keys are loaded in pieces by all threads
+//      (LoadKeysInPieces), each a whole word of the text with the bytes past the line's end
+//      cleared (LoadKeys, KeyAt).
+//   3. DistributeNextByte takes the byte at byteIndex. Where the bits known to differ show it
+//      shared, or counting it (CountBytes, or DistributeAcrossThreads for a range of hundreds of
+//      thousands of lines with more than one thread) finds one value in all keys,
+//      PassSharedBytes moves past every byte that all the keys share. Where the keys share all
+//      of them, the lines are equal when the keys hold their end or AllEqualToFirst finds them
+//      so (once until the range is distributed), and the range is sorted (MarkSorted); else its
+//      keys are used up (UseUpKeys). Otherwise the range is distributed: DistributeAcrossThreads
+//      has done it already; a large range that the scratch holds, with no byte in more than half
+//      of its keys, goes by two bytes at once, SortTwoBytes (DistributeTwoBytes, then every
+//      pair's range to SortBucket), and is then sorted; the rest go DistributeThroughScratch
+//      where the scratch holds the range, DistributeInPlace where not (the first pass over a
+//      list).
+//   4. SortBuckets marks the lines that end at the byte as repeats, hands every other bucket to
+//      SortBucket (a task of the sort's TaskGroup when it is large, so that every thread works;
+//      else sorted at once) and gives the largest back to the loop, which keeps the recursion as
+//      shallow as log2(count).
 // - Wherever lines are found equal (they end together, or compare equal), every one but the
 //   first is marked as a repeat of the one before (MarkRepeats), for the merge.
-// - After 8 shared bytes, SortDeeper loads the next 8 of each line from the text (LoadKeys) and
-//   sorts on; it puts the overwritten keys back once every task under it has ended. The keys of
-//   a large range are loaded in pieces by all threads, at every depth (LoadKeysInPieces).
 //
 // Scratch: a range sorted while no other range of the list runs may use all of its parent's.
 // Ranges that may run beside one another each use their own share: the range of entries
@@ -103,6 +118,16 @@ struct SortSpan {
 };
 
 constexpr std::uint64_t kNotKnown = ~std::uint64_t{0};
+
+// The bytes of a key. A range's byteIndex reaches it when its keys share all their bytes and none
+// holds its line's end: the next bytes of the lines must be loaded as keys before it goes on.
+constexpr int kKeyBytes = 8;
+
+void UseUpKeys(SortSpan& span) { span.byteIndex = kKeyBytes; }
+bool KeysUsedUp(const SortSpan& span) { return span.byteIndex == kKeyBytes; }
+
+// Every line of the range is in its final place: SortRange's loop has nothing left of it.
+void MarkSorted(SortSpan& span) { span.count = 0; }
 
 void SortRange(const SortContext& context, SortSpan span, TaskGroup& group);
 
@@ -250,7 +275,8 @@ void SortDeeper(const SortContext& context, SortSpan span, TaskGroup& group) {
 }
 
 // Moves span past the bytes from byteIndex on that all its keys share, given the bits in which
-// they differ, or sets its count to 0 when its lines are all equal.
+// they differ: to the first that differs, else the keys are used up, or the span is sorted when
+// its lines are all equal.
 void PassSharedBytes(const SortContext& context, SortSpan& span, std::uint64_t differing,
                      std::uint64_t firstKey, bool& equalityChecked) {
   if (differing != 0) {
@@ -261,16 +287,16 @@ void PassSharedBytes(const SortContext& context, SortSpan& span, std::uint64_t d
       (!equalityChecked && AllEqualToFirst(span.entries, span.count, span.depth, context.text))) {
     MarkRepeats(context.marks, span.entries, span.count);
     CountPlacedLines(span.count);
-    span.count = 0;  // equal lines
+    MarkSorted(span);  // equal lines
     return;
   }
   equalityChecked = true;
-  span.byteIndex = 8;
+  UseUpKeys(span);
 }
 
 // Counts the next byte of a range and distributes it when the keys differ there; says whether
-// the range was distributed, else moves span past the bytes that all its keys share, or sets
-// its count to 0 when it is sorted.
+// the range was distributed, else moves span past the bytes that all its keys share, or marks
+// it sorted.
 bool DistributeNextByte(const SortContext& context, SortSpan& span, ByteCounts& counts,
                         bool& equalityChecked, TaskGroup& group) {
   const int shift = 56 - 8 * span.byteIndex;
@@ -298,10 +324,10 @@ bool DistributeNextByte(const SortContext& context, SortSpan& span, ByteCounts& 
   // holds more than half, which keeps the recursion as shallow as log2(count).
   const std::size_t largestSize =
       *std::max_element(counts.sizes + counts.low, counts.sizes + counts.high + 1);
-  if (span.byteIndex <= 6 && span.count >= kTwoByteMinimum && span.count <= span.scratch.size &&
-      largestSize <= span.count / 2) {
+  if (span.byteIndex + 2 <= kKeyBytes && span.count >= kTwoByteMinimum &&
+      span.count <= span.scratch.size && largestSize <= span.count / 2) {
     SortTwoBytes(context, span, counts, group);
-    span.count = 0;
+    MarkSorted(span);
     return false;
   }
   if (span.count <= span.scratch.size) {
@@ -321,7 +347,7 @@ void SortRange(const SortContext& context, SortSpan span, TaskGroup& group) {
       CountPlacedLines(span.count);
       return;
     }
-    if (span.byteIndex == 8) {
+    if (KeysUsedUp(span)) {
       // Every line here is longer than depth + 8: its key's last byte was no line end. Below the
       // first 8 bytes the keys need not be put back (SortDeeper restores them all), so the loop
       // goes on in place, however long the common prefix.
