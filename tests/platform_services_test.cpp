@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -103,9 +105,34 @@ TEST_F(ResultFileTest, HoldsItsBytesAndNoBlocksPastThem) {
 #endif
 }
 
-TEST(UsableMemory, IsSomething) { EXPECT_GT(platform::UsableMemory(), 0u); }
+// The memory the machine has, as the system reports it; 0 where it reports none.
+std::uint64_t PhysicalMemory() {
+#ifdef _WIN32
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+#else
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? std::uint64_t(pages) * std::uint64_t(pageSize) : 0;
+#endif
+}
 
-#ifndef _WIN32
+// A figure read from the wrong place, or the large number that stands for none found, would let
+// the memory plan count on memory that is not there.
+TEST(UsableMemory, NeverExceedsThePhysicalMemory) {
+  const std::uint64_t physical = PhysicalMemory();
+  ASSERT_GT(physical, 0u);
+  const std::uint64_t usable = platform::UsableMemory();
+  EXPECT_GT(usable, 0u);
+  EXPECT_LE(usable, physical);
+}
+
+#ifdef _WIN32
+TEST(UsableMemory, FollowsTheAddressSpaceLimit) {
+  GTEST_SKIP() << "Windows has no address-space limit that a process can set on itself";
+}
+#else
 // The address space in use, as the kernel counts it against the limit.
 std::uint64_t AddressSpaceInUse() {
   std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -119,22 +146,31 @@ std::uint64_t AddressSpaceInUse() {
   return kib * 1024;
 }
 
-// In a child, so that the limit binds no other test.
-TEST(UsableMemory, StaysUnderTheAddressSpaceLimit) {
-  constexpr std::uint64_t kRoom = 256ull << 20;
-  const pid_t child = fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    const std::uint64_t limit = AddressSpaceInUse() + kRoom;
-    const rlimit bound{static_cast<rlim_t>(limit), RLIM_INFINITY};
-    if (AddressSpaceInUse() == 0 || setrlimit(RLIMIT_AS, &bound) != 0) _exit(2);
-    const std::uint64_t usable = platform::UsableMemory();
-    _exit(usable > 0 && usable <= kRoom ? 0 : 1);
+// The figure is the room left under the limit: never above it, and close to it where nothing
+// else is lower (a figure stuck at a floor would pass the first check alone). In a child for each
+// room, so that the limit binds no other test.
+TEST(UsableMemory, FollowsTheAddressSpaceLimit) {
+  // What the reading of the figure may map between the measurement and the kernel's count.
+  constexpr std::uint64_t kSlack = 16ull << 20;
+  for (const std::uint64_t room : {64ull << 20, 256ull << 20}) {
+    const bool lowerElsewhere = platform::UsableMemory() < 2 * room;
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      const std::uint64_t limit = AddressSpaceInUse() + room;
+      const rlimit bound{static_cast<rlim_t>(limit), RLIM_INFINITY};
+      if (AddressSpaceInUse() == 0 || setrlimit(RLIMIT_AS, &bound) != 0) _exit(2);
+      const std::uint64_t usable = platform::UsableMemory();
+      if (usable == 0 || usable > room) _exit(1);
+      _exit(lowerElsewhere || usable + kSlack >= room ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "room " << (room >> 20) << " MiB; 2: the limit could not be set; 1: the figure "
+        << "exceeds it; 3: the figure stays well below it";
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the limit could not be set; 1: it was not honoured";
 }
 
 class IsTerminalTest : public FreshFolderTest {};

@@ -58,17 +58,24 @@ std::string FirstWrongMark(const LineList& list) {
 }
 
 // Sorts the lines of text with the program's sort at each thread count, and checks them against
-// std::sort with CompareLines, and the marks of their repeats.
-void ExpectSortedAtEveryThreadCount(std::string_view text, const std::string& what) {
+// std::sort with CompareLines, the marks of their repeats and, where given, the most keys that
+// the sort may read from the text for each line.
+void ExpectSortedAtEveryThreadCount(std::string_view text, const std::string& what,
+                                    std::size_t mostKeysLoadedPerLine = 0) {
   const Lines expected = SortedByStdSort(text);
   for (const std::size_t threads : kThreadCounts) {
     const WorkersRunning workers(threads);
     LineList list = SplitList(text);
     SortScratch scratch;
     PrepareRepeatMarks(list);
+    const std::size_t loadedBefore = SortKeysLoaded();
     SortLineList(list, scratch);
+    const std::size_t loaded = SortKeysLoaded() - loadedBefore;
     EXPECT_EQ(FirstDifference(LinesOf(list), expected), "") << what << ", threads " << threads;
     EXPECT_EQ(FirstWrongMark(list), "") << what << ", threads " << threads;
+    if (mostKeysLoadedPerLine != 0) {
+      EXPECT_LE(loaded, mostKeysLoadedPerLine * list.count()) << what << ", threads " << threads;
+    }
   }
 }
 
@@ -190,19 +197,7 @@ TEST(SortLineList, FindsCopiesOfALongLineEqualAtOnce) {
     std::shuffle(lines.begin(), lines.end(), random);
     std::string text;
     for (const std::string& copy : lines) text += copy + "\n";
-    const Lines expected = SortedByStdSort(text);
-    for (const std::size_t threads : kThreadCounts) {
-      const WorkersRunning workers(threads);
-      LineList list = SplitList(text);
-      SortScratch scratch;
-      PrepareRepeatMarks(list);
-      const std::size_t loadedBefore = SortKeysLoaded();
-      SortLineList(list, scratch);
-      const std::size_t loaded = SortKeysLoaded() - loadedBefore;
-      EXPECT_EQ(FirstDifference(LinesOf(list), expected), "") << c.name << ", threads " << threads;
-      EXPECT_EQ(FirstWrongMark(list), "") << c.name << ", threads " << threads;
-      EXPECT_LE(loaded, c.mostKeysLoaded * lines.size()) << c.name << ", threads " << threads;
-    }
+    ExpectSortedAtEveryThreadCount(text, c.name, c.mostKeysLoaded);
   }
 }
 

@@ -3,7 +3,9 @@
 // full, and on the failure path the lines still buffered where there is room for them.
 #include <initializer_list>
 #include <map>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/comparison_model.h"
 #include "support/error_numbers.h"
@@ -77,30 +79,71 @@ std::string ThreeBuffersFirst() {
 const std::string kThreeBuffersSecond =
     Repeated(WideLine('3', 0), 1537) + WideLine('4', 0) + WideLine('5', 0);
 
-// The disk has room for the first two buffers and half of the third. The buffers still held then
-// find no room on the failure path either.
-TEST_F(DiskFull, SpaceRunsOutInTheMiddleOfTheThirdFile) {
-  const std::string first = ThreeBuffersFirst();
-  const std::string& second = kThreeBuffersSecond;
-  const std::uint64_t spare = 2 * kBuffer + kBuffer / 2;
-  if (auto reason = WriteOnSmallDisk(first, second, spare)) GTEST_SKIP() << *reason;
-  ASSERT_EQ(FreeBytes(folder), spare) << "the disk is not as small as the test needs";
-
-  const ProgramRun run = Run({"a.txt", "b.txt"});
+// A run that meets the full disk: exit code 1, nothing on standard output, the report of the
+// write that failed.
+void ExpectDiskFullReport(const ProgramRun& run) {
   EXPECT_EQ(run.exitCode, 1);
   ExpectSameBytes(run.out, "", "standard output");
   ExpectFailureReport(run.err, "TextFileError", IoErrorLine(kDiskFullError));
-  ExpectFolder(
-      CutTo(ModelFolder("a.txt", first, "b.txt", second), {{"a.duplicate.txt", kBuffer},
-                                                           {"a.difference.txt", kBuffer},
-                                                           {"b.duplicate.txt", kBuffer / 2},
-                                                           {"b.difference.txt", 0},
-                                                           {"a.samevalue.txt", 0}}));
 }
 
-// The same run with b's files alone on the small disk: when b's duplicates find it full, a's
-// files, on a disk with room, still get the lines their buffers held. a's duplicates and
-// differences were complete by then; the same values were not reached yet.
+// The test's folder on a disk with room for spare bytes besides the inputs; every result file
+// ends up cut to the bytes the system took.
+struct CutCase {
+  const char* name;
+  std::string first;
+  std::string second;
+  std::uint64_t spare;
+  std::map<std::string, std::size_t> kept;  // the bytes of each result file that is cut short
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CutCase> CutCases() {
+  std::string same;
+  for (int i = 0; i < 100; ++i) same += WideLine('5', i);
+  return {
+      // The disk has room for the first two buffers and half of the third. The buffers still
+      // held then find no room on the failure path either.
+      {"InTheMiddleOfTheThirdFile",
+       ThreeBuffersFirst(),
+       kThreeBuffersSecond,
+       2 * kBuffer + kBuffer / 2,
+       {{"a.duplicate.txt", kBuffer},
+        {"a.difference.txt", kBuffer},
+        {"b.duplicate.txt", kBuffer / 2},
+        {"b.difference.txt", 0},
+        {"a.samevalue.txt", 0}}},
+      // Nothing fills a buffer, so everything goes to the system at close, file after file; the
+      // disk has a page for each of the first four files and one of the two pages the last one
+      // needs.
+      {"AtTheLastClose",
+       "1a\r\n1a\r\n2b\r\n" + same,
+       "3c\r\n3c\r\n4d\r\n" + same,
+       5 * kDiskPage,
+       {{"a.samevalue.txt", kDiskPage}}},
+  };
+}
+
+class SpaceRunsOut : public DiskFull, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(SpaceRunsOut, LeavesEachResultFileWithWhatTheSystemTook) {
+  const CutCase& c = GetParam();
+  if (auto reason = WriteOnSmallDisk(c.first, c.second, c.spare)) GTEST_SKIP() << *reason;
+  ASSERT_EQ(FreeBytes(folder), c.spare) << "the disk is not as small as the test needs";
+
+  const ProgramRun run = Run({"a.txt", "b.txt"});
+  ExpectDiskFullReport(run);
+  ExpectFolder(CutTo(ModelFolder("a.txt", c.first, "b.txt", c.second), c.kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(DiskFull, SpaceRunsOut, ::testing::ValuesIn(CutCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The run of InTheMiddleOfTheThirdFile with b's files alone on the small disk: when b's
+// duplicates find it full, a's files, on a disk with room, still get the lines their buffers
+// held. a's duplicates and differences were complete by then; the same values were not reached
+// yet.
 TEST_F(DiskFull, OpenFilesOnAnotherDiskKeepTheirBufferedLines) {
   const std::string first = ThreeBuffersFirst();
   const std::string& second = kThreeBuffersSecond;
@@ -113,9 +156,7 @@ TEST_F(DiskFull, OpenFilesOnAnotherDiskKeepTheirBufferedLines) {
   ASSERT_EQ(FreeBytes(PathOf("small")), spare) << "the disk is not as small as the test needs";
 
   const ProgramRun run = Run({"a.txt", secondName});
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectSameBytes(run.out, "", "standard output");
-  ExpectFailureReport(run.err, "TextFileError", IoErrorLine(kDiskFullError));
+  ExpectDiskFullReport(run);
   const FolderContent model = ModelFolder("a.txt", first, "b.txt", second);
   ExpectFolder({{"a.txt", first},
                 {"a.duplicate.txt", model.at("a.duplicate.txt")},
@@ -126,25 +167,6 @@ TEST_F(DiskFull, OpenFilesOnAnotherDiskKeepTheirBufferedLines) {
                     {{"b.txt", second},
                      {"b.duplicate.txt", model.at("b.duplicate.txt").substr(0, kBuffer / 2)},
                      {"b.difference.txt", ""}});
-}
-
-// Nothing fills a buffer, so everything goes to the system at close, file after file; the disk
-// has a page for each of the first four files and one of the two pages the last one needs.
-TEST_F(DiskFull, SpaceRunsOutAtTheLastClose) {
-  std::string same;
-  for (int i = 0; i < 100; ++i) same += WideLine('5', i);
-  const std::string first = "1a\r\n1a\r\n2b\r\n" + same;
-  const std::string second = "3c\r\n3c\r\n4d\r\n" + same;
-  const std::uint64_t spare = 5 * kDiskPage;
-  if (auto reason = WriteOnSmallDisk(first, second, spare)) GTEST_SKIP() << *reason;
-  ASSERT_EQ(FreeBytes(folder), spare) << "the disk is not as small as the test needs";
-
-  const ProgramRun run = Run({"a.txt", "b.txt"});
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectSameBytes(run.out, "", "standard output");
-  ExpectFailureReport(run.err, "TextFileError", IoErrorLine(kDiskFullError));
-  ExpectFolder(
-      CutTo(ModelFolder("a.txt", first, "b.txt", second), {{"a.samevalue.txt", kDiskPage}}));
 }
 
 // Inputs long enough that the merge runs in ranges on several threads: the disk fills in the
@@ -166,9 +188,7 @@ TEST_F(DiskFull, SpaceRunsOutInTheMiddleOfAManyLineMerge) {
   if (auto reason = WriteOnSmallDisk(first, second, spare)) GTEST_SKIP() << *reason;
 
   const ProgramRun run = Run({"a.txt", "b.txt"});
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectSameBytes(run.out, "", "standard output");
-  ExpectFailureReport(run.err, "TextFileError", IoErrorLine(kDiskFullError));
+  ExpectDiskFullReport(run);
   for (const auto& [name, bytes] : model) {
     const std::string held = ReadFileBytes(PathOf(name)).value_or("<none>");
     EXPECT_TRUE(held.size() <= bytes.size() && bytes.compare(0, held.size(), held) == 0)

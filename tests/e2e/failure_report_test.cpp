@@ -132,88 +132,129 @@ TEST_P(ResultOutOfReach, LeavesEveryResultOfAnEarlierRun) {
 INSTANTIATE_TEST_SUITE_P(Obstacles, ResultOutOfReach, ::testing::ValuesIn(kUnreachables),
                          [](const auto& info) { return std::string(info.param.name); });
 
-using FailureReport = ProgramTest;
+// A run that the failure path ends before any line is written: what it printed, the report, and
+// what it left in the folder.
+struct ReportCase {
+  const char* name;
+  FolderContent before;  // files, and folders named with a trailing '/', in the order made
+  std::string held;      // the file that another program holds for writing; none where empty
+  std::vector<std::string> arguments;
+  std::string out;
+  std::string failedInput;  // the input whose open is reported, else a TextFileError with message
+  std::string message;
+  FolderContent after;  // the whole folder
+  const char* skipped;  // why the case does not apply on this system, or nullptr
+};
 
-TEST_F(FailureReport, KeepsWhatStandardOutputHeldBefore) {
-  Write("a.txt", "");
-  Write("b.txt", "y\r\n");
-  MakeFolder("b.duplicate.txt");
-  const ProgramRun run = Run({"a.txt", "b.txt"});
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectSameBytes(run.out, "\"a.txt\"" + kZeroLines + "\r\n", "standard output");
-  ExpectFailureReport(run.err, "TextFileError", kAccessDenied + ".");
-  ExpectFolder({{"a.txt", ""},
-                {"b.txt", "y\r\n"},
-                {"a.duplicate.txt", ""},
-                {"a.difference.txt", ""},
-                {"b.duplicate.txt/", ""}});
-}
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 
-// A wildcard name passes the existence test by the file it matches, but opens no file.
-TEST_F(FailureReport, WildcardArgumentCannotBeOpened) {
-  Write("ab.txt", "x\r\n");
-  Write("b.txt", "x\r\n");
-  const std::vector<std::vector<std::string>> cases = {{"a?.txt", "b.txt"}, {"b.txt", "a*"}};
-  for (const std::vector<std::string>& arguments : cases) {
-    SCOPED_TRACE("arguments: " + arguments[0] + " " + arguments[1]);
-    const std::string wildcard = arguments[0] == "b.txt" ? arguments[1] : arguments[0];
-    const ProgramRun run = Run(arguments);
-    EXPECT_EQ(run.exitCode, 1);
-    ExpectSameBytes(run.out, "", "standard output");
-    ExpectOpenFailureReport(run.err, PathOf(wildcard));
-    ExpectFolder({{"ab.txt", "x\r\n"}, {"b.txt", "x\r\n"}});
-  }
-}
-
-TEST_F(FailureReport, InputHeldByAnotherProgram) {
-  Write("a.txt", "x\r\n");
-  Write("b.txt", "x\r\n");
-  const HeldFile held = HoldForWriting(PathOf("a.txt"));
-  const ProgramRun run = Run({"a.txt", "b.txt"});
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectSameBytes(run.out, "", "standard output");
-  ExpectOpenFailureReport(run.err, PathOf("a.txt"));
-  ExpectFolder({{"a.txt", "x\r\n"}, {"b.txt", "x\r\n"}});
-}
-
-// The first input is loaded and reported before the second is opened.
-TEST_F(FailureReport, SecondInputHeldAfterAnEmptyFirst) {
-  Write("a.txt", "");
-  Write("b.txt", "x\r\n");
-  const HeldFile held = HoldForWriting(PathOf("b.txt"));
-  const ProgramRun run = Run({"a.txt", "b.txt"});
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectSameBytes(run.out, "\"a.txt\"" + kZeroLines + "\r\n", "standard output");
-  ExpectOpenFailureReport(run.err, PathOf("b.txt"));
-  ExpectFolder({{"a.txt", ""}, {"b.txt", "x\r\n"}});
-}
-
-// On Windows '/' separates folders for the system but not for the result names, so the marker of
-// d.x/data lands in the folder's name, a folder that does not exist.
-TEST_F(FailureReport, SlashIsNoDelimiterOfResultNamesOnWindows) {
-  if (!kOnWindows) GTEST_SKIP() << "'/' is the only delimiter on POSIX";
-  MakeFolder("d.x");
-  Write(JoinPath("d.x", "data"), "x\r\n");
-  Write("b.txt", "x\r\n");
-  const ProgramRun run = Run({"d.x/data", "b.txt"});
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectSameBytes(run.out, "", "standard output");
-  ExpectFailureReport(run.err, "TextFileError", kPathNotFound + ".");
-  ExpectFolder({{"d.x/", ""}, {"b.txt", "x\r\n"}});
-}
-
-// A result name the file system cannot hold fails when it is created, like any other.
-TEST_F(FailureReport, ResultNameTooLongForTheFileSystem) {
-  if (kOnWindows) GTEST_SKIP() << "the 255-byte name limit is a POSIX file system's";
+std::vector<ReportCase> ReportCases() {
   const std::string stem(245, 'n');  // stem.txt fits in 255 bytes, stem.duplicate.txt does not
-  Write(stem + ".txt", "x\r\n");
-  Write("b.txt", "x\r\n");
-  const ProgramRun run = Run({stem + ".txt", "b.txt"});
-  EXPECT_EQ(run.exitCode, 1);
-  ExpectSameBytes(run.out, "", "standard output");
-  ExpectFailureReport(run.err, "TextFileError",
-                      kIoError + " (" + std::to_string(ENAMETOOLONG) + ").");
-  ExpectFolder({{stem + ".txt", "x\r\n"}, {"b.txt", "x\r\n"}});
+  const std::string zeroLines = "\"a.txt\"" + kZeroLines + "\r\n";
+  return {
+      {"KeepsWhatStandardOutputHeldBefore",
+       {{"a.txt", ""}, {"b.txt", "y\r\n"}, {"b.duplicate.txt/", ""}},
+       "",
+       {"a.txt", "b.txt"},
+       zeroLines,
+       "",
+       kAccessDenied + ".",
+       {{"a.txt", ""},
+        {"b.txt", "y\r\n"},
+        {"a.duplicate.txt", ""},
+        {"a.difference.txt", ""},
+        {"b.duplicate.txt/", ""}},
+       nullptr},
+      // A wildcard name passes the existence test by the file it matches, but opens no file.
+      {"WildcardArgumentCannotBeOpened",
+       {{"ab.txt", "x\r\n"}, {"b.txt", "x\r\n"}},
+       "",
+       {"a?.txt", "b.txt"},
+       "",
+       "a?.txt",
+       "",
+       {{"ab.txt", "x\r\n"}, {"b.txt", "x\r\n"}},
+       nullptr},
+      {"SecondWildcardArgumentCannotBeOpened",
+       {{"ab.txt", "x\r\n"}, {"b.txt", "x\r\n"}},
+       "",
+       {"b.txt", "a*"},
+       "",
+       "a*",
+       "",
+       {{"ab.txt", "x\r\n"}, {"b.txt", "x\r\n"}},
+       nullptr},
+      {"InputHeldByAnotherProgram",
+       {{"a.txt", "x\r\n"}, {"b.txt", "x\r\n"}},
+       "a.txt",
+       {"a.txt", "b.txt"},
+       "",
+       "a.txt",
+       "",
+       {{"a.txt", "x\r\n"}, {"b.txt", "x\r\n"}},
+       nullptr},
+      // The first input is loaded and reported before the second is opened.
+      {"SecondInputHeldAfterAnEmptyFirst",
+       {{"a.txt", ""}, {"b.txt", "x\r\n"}},
+       "b.txt",
+       {"a.txt", "b.txt"},
+       zeroLines,
+       "b.txt",
+       "",
+       {{"a.txt", ""}, {"b.txt", "x\r\n"}},
+       nullptr},
+      // On Windows '/' separates folders for the system but not for the result names, so the
+      // marker of d.x/data lands in the folder's name, a folder that does not exist.
+      {"SlashIsNoDelimiterOfResultNamesOnWindows",
+       {{"d.x/", ""}, {JoinPath("d.x", "data"), "x\r\n"}, {"b.txt", "x\r\n"}},
+       "",
+       {"d.x/data", "b.txt"},
+       "",
+       "",
+       kPathNotFound + ".",
+       {{"d.x/", ""}, {"b.txt", "x\r\n"}},
+       kOnWindows ? nullptr : "'/' is the only delimiter on POSIX"},
+      // A result name the file system cannot hold fails when it is created, like any other.
+      {"ResultNameTooLongForTheFileSystem",
+       {{stem + ".txt", "x\r\n"}, {"b.txt", "x\r\n"}},
+       "",
+       {stem + ".txt", "b.txt"},
+       "",
+       "",
+       kIoError + " (" + std::to_string(ENAMETOOLONG) + ").",
+       {{stem + ".txt", "x\r\n"}, {"b.txt", "x\r\n"}},
+       kOnWindows ? "the 255-byte name limit is a POSIX file system's" : nullptr},
+  };
 }
+
+class FailureReport : public ProgramTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(FailureReport, EndsTheRunWithExitCodeOne) {
+  const ReportCase& c = GetParam();
+  if (c.skipped != nullptr) GTEST_SKIP() << c.skipped;
+  for (const auto& [name, bytes] : c.before) {
+    if (name.ends_with('/')) {
+      MakeFolder(name.substr(0, name.size() - 1));
+    } else {
+      Write(name, bytes);
+    }
+  }
+  const ProgramRun run = [&] {
+    if (c.held.empty()) return Run(c.arguments);
+    const HeldFile held = HoldForWriting(PathOf(c.held));
+    return Run(c.arguments);
+  }();
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectSameBytes(run.out, c.out, "standard output");
+  if (c.failedInput.empty()) {
+    ExpectFailureReport(run.err, "TextFileError", c.message);
+  } else {
+    ExpectOpenFailureReport(run.err, PathOf(c.failedInput));
+  }
+  ExpectFolder(c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FailureReport, ::testing::ValuesIn(ReportCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
