@@ -18,8 +18,8 @@ struct LoadPlan {
   // In memory with other threads: both lists are sorted at once, each through a scratch of its
   // own, where the memory holds the second one too.
   bool sortsSideBySide = false;
-  PiecePlan pieces[2];          // for the first and the second input
-  std::size_t mergeMemory = 0;  // for the buffers that read the runs back
+  PiecePlan pieces[2];            // for the first and the second input
+  std::uint64_t mergeMemory = 0;  // for the buffers that read the runs back
 };
 
 // The plan for the named inputs of the given sizes under the memory budget. The density of lines

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/worker_pool.h"
+#include "compare/plan/memory_plan.h"
 #include "compare/runs/crc32c.h"
 
 namespace {
@@ -14,8 +15,6 @@ constexpr std::size_t kStretchLines = std::size_t{1} << 16;
 constexpr std::size_t kThreadsThatPack = 8;
 // Lines whose text is fetched ahead of their turn.
 constexpr std::size_t kLinesAhead = 16;
-// Each task gathers this many packed bytes for one write.
-constexpr std::size_t kPackedWrite = std::size_t{512} << 10;
 
 RunKey KeyOf(std::uint64_t start, const char* text, std::size_t size) {
   RunKey key;
@@ -80,6 +79,7 @@ AppendBuffers::AppendBuffers(std::size_t blockSize, std::size_t packedSize)
       table(std::make_unique_for_overwrite<PackTable>()) {}
 
 void RunAppender::Append(std::string_view line) {
+  done.longestLine = std::max(done.longestLine, line.size());
   const std::size_t blockBytes = buffers.blockBytes;
   char* const block = buffers.block.get();
   if (blockBytes - used < line.size() + 1) {
@@ -114,6 +114,7 @@ void JoinAppended(RunFile& run, const AppendedText& text) {
     run.keys.push_back(key);
   }
   run.size += text.size;
+  run.longestLine = std::max(run.longestLine, text.longestLine);
 }
 
 void WriteRun(const LineList& sorted, std::size_t blockBytes, SortedRuns& runs) {

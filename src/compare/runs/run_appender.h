@@ -38,6 +38,7 @@ struct AppendedText {
   std::vector<RunBlock> blocks;
   std::vector<RunKey> keys;
   std::uint64_t size = 0;
+  std::size_t longestLine = 0;  // without its LF
 };
 
 struct RunAppender {
