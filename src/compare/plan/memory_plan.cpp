@@ -62,10 +62,11 @@ RunRangeShare ShareRunRanges(std::uint64_t memory, std::size_t threads, std::siz
 }
 
 std::size_t RunReaderBytes(std::size_t bufferBytes, std::size_t blockBytes,
-                           std::size_t longestLine) {
-  // Two lines with their LFs, the second read only in part, and the block that follows; for
-  // short lines, two blocks, so that the next one fits beside the end of the one before.
-  return std::max(bufferBytes, blockBytes + std::max(blockBytes, 2 * (longestLine + 1)));
+                           std::size_t longestLines) {
+  // The line before, its LF and the current line, read so far without its own LF, and the block
+  // that follows; for short lines, two blocks, so that the next one fits beside the end of the one
+  // before.
+  return std::max(bufferBytes, blockBytes + std::max(blockBytes, longestLines));
 }
 
 bool LongLinesFitThreads(std::uint64_t longLineBytes, std::uint64_t memory, std::size_t threads) {

@@ -96,11 +96,12 @@ struct RunRangeShare {
 RunRangeShare ShareRunRanges(std::uint64_t memory, std::size_t threads, std::size_t runs);
 
 // The bytes a reader of a run needs, for reading through a buffer of bufferBytes blocks of up to
-// blockBytes whose longest line (without its LF) has longestLine bytes: the line before the
-// current one, which is still compared, the current one and the next block beside them. A merge
-// makes this room for every reader before any result file is touched; nothing grows later.
+// blockBytes whose longest lines, two in a row with the LF between, take longestLines bytes
+// (RunFile): the line before the current one, which is still compared, the current one and the
+// next block beside them. A merge makes this room for every reader before any result file is
+// touched; nothing grows later.
 std::size_t RunReaderBytes(std::size_t bufferBytes, std::size_t blockBytes,
-                           std::size_t longestLine);
+                           std::size_t longestLines);
 
 // Whether the rooms for long lines of threads readers each, beyond what the buffers hold anyway
 // (longLineBytes for one thread's readers), stay within the share of the merge's memory that the

@@ -110,7 +110,7 @@ void ReserveReaders(RunCursor& cursor, std::size_t readers, RunOf runOf, std::si
     const RunFile& run = runOf(i);
     RunReader& reader = cursor.readers[i];
     EnsureBuffer(reader.buffer, reader.capacity,
-                 RunReaderBytes(bufferBytes, run.blockBytes, run.longestLine));
+                 RunReaderBytes(bufferBytes, run.blockBytes, run.longestLines));
     blockBytes = std::max(blockBytes, run.blockBytes);
   }
   if (cursor.room.size < blockBytes) {
@@ -138,7 +138,7 @@ void ReserveRunCursor(RunCursor& cursor, std::span<const RunFile* const> runs,
 std::uint64_t LongLineRoom(std::span<const RunFile* const> runs, std::size_t bufferBytes) {
   std::uint64_t bytes = 0;
   for (const RunFile* run : runs) {
-    bytes += RunReaderBytes(bufferBytes, run->blockBytes, run->longestLine) -
+    bytes += RunReaderBytes(bufferBytes, run->blockBytes, run->longestLines) -
              RunReaderBytes(bufferBytes, run->blockBytes, 0);
   }
   return bytes;

@@ -41,7 +41,9 @@ struct RunFile {
   std::uint64_t stored = 0;  // the bytes of the file
   unsigned level = 0;        // 0 for a sorted piece; one more than its sources for combined runs
   std::size_t blockBytes = 0;
-  std::size_t longestLine = 0;   // the bytes of its longest line, without the LF
+  // The bytes of its longest two lines in a row with the LF between (or of its only line and an
+  // LF), the most that a reader of the run holds of it at once.
+  std::size_t longestLines = 0;
   std::vector<RunBlock> blocks;  // in the order of the text
   std::vector<RunKey> keys;      // in the order of the text
 };
