@@ -17,9 +17,6 @@ constexpr std::size_t kSampleBytes = 64 << 10;
 constexpr double kLongestSampled = 3.0 * kSampleBytes;
 // Where nothing can be sampled: about as dense as short lines of IDs.
 constexpr double kUnknownLineBytes = 16;
-constexpr std::size_t kSmallestPiece = 1024;
-// The share of lines that a piece's entries hold beyond those its samples promise.
-constexpr double kLineMargin = 1.05;
 
 // The bytes a line takes on average in the file, from samples at its start, middle and end.
 double EstimateLineBytes(std::string_view name, std::uint64_t size) {
@@ -50,28 +47,6 @@ double EstimateLineBytes(std::string_view name, std::uint64_t size) {
 // The lines an input of this size holds, judged from its bytes a line.
 double EstimateLines(std::uint64_t size, double lineBytes) {
   return static_cast<double>(size) / lineBytes + 1;
-}
-
-// Pieces whose text and entries fill the memory left for them: two pieces' text, as the next is
-// read while one is sorted, and one piece's entries, for a few more lines than the samples
-// promise. A piece with more lines than its entries hold ends its run early and gives the lines
-// left a run of their own, of a few lines: without the margin about every other piece of an evenly
-// dense input would. Those runs fill the levels of runs twice as fast (each full level is written
-// once more, combined), and each is one more file for every range of the merge to read.
-PiecePlan PlanPieces(double lineBytes, std::uint64_t room) {
-  const double text =
-      static_cast<double>(room) / (2 + kLineMargin * kSortedBytesPerLine / lineBytes);
-  PiecePlan plan;
-  plan.bytes = std::max(kSmallestPiece, static_cast<std::size_t>(text));
-  const double left = static_cast<double>(room) - 2 * static_cast<double>(plan.bytes);
-  plan.lines = std::max<std::size_t>(
-      64, static_cast<std::size_t>(std::max(0.0, left) / kSortedBytesPerLine));
-  // Runs are combined once a piece's entries are gone, in their room (the sort's scratch stays):
-  // kRunsCombined sources and the combined run.
-  const double entries = std::max(0.0, left) * kEntryBytes / kSortedBytesPerLine;
-  plan.combineBuffer = std::clamp(static_cast<std::size_t>(entries / (kRunsCombined + 1)), kRunPage,
-                                  kLargestCombineBuffer);
-  return plan;
 }
 
 }  // namespace

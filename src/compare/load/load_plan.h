@@ -6,12 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-// The pieces of one input on the way to runs.
-struct PiecePlan {
-  std::size_t bytes = 0;          // of text read at a time, into each of two buffers
-  std::size_t lines = 0;          // at most in one piece (about), which bounds its entries
-  std::size_t combineBuffer = 0;  // for each run that runs are combined from, in the entries' room
-};
+#include "compare/plan/memory_plan.h"
 
 struct LoadPlan {
   bool inMemory = true;

@@ -14,6 +14,9 @@ constexpr std::uint64_t kSmallestRange = std::uint64_t{1} << 20;
 constexpr std::size_t kLargestReadBuffer = std::size_t{1} << 20;
 // What a range's output holds at most of a merge of lists, at kListRangeBytes of output a range.
 constexpr std::size_t kListOutputBytes = 2 * kListRangeBytes;
+constexpr std::size_t kSmallestPiece = 1024;
+// The share of lines that a piece's entries hold beyond those its samples promise.
+constexpr double kLineMargin = 1.05;
 
 }  // namespace
 
@@ -32,6 +35,28 @@ std::uint64_t PieceRoom(std::uint64_t budget, std::size_t threads) {
   const std::uint64_t reserve = kFixedReserve + kRunReservePerThread * threads;
   // A tenth is left over for what the allocator and the system keep beside the planned arrays.
   return (budget > 2 * reserve ? budget - reserve : budget / 2) / 10 * 9;
+}
+
+// Pieces whose text and entries fill the memory left for them: two pieces' text, as the next is
+// read while one is sorted, and one piece's entries, for a few more lines than the samples
+// promise. A piece with more lines than its entries hold ends its run early and gives the lines
+// left a run of their own, of a few lines: without the margin about every other piece of an evenly
+// dense input would. Those runs fill the levels of runs twice as fast (each full level is written
+// once more, combined), and each is one more file for every range of the merge to read.
+PiecePlan PlanPieces(double lineBytes, std::uint64_t room) {
+  const double text =
+      static_cast<double>(room) / (2 + kLineMargin * kSortedBytesPerLine / lineBytes);
+  PiecePlan plan;
+  plan.bytes = std::max(kSmallestPiece, static_cast<std::size_t>(text));
+  const double left = static_cast<double>(room) - 2 * static_cast<double>(plan.bytes);
+  plan.lines = std::max<std::size_t>(
+      64, static_cast<std::size_t>(std::max(0.0, left) / kSortedBytesPerLine));
+  // Runs are combined once a piece's entries are gone, in their room (the sort's scratch stays):
+  // kRunsCombined sources and the combined run.
+  const double entries = std::max(0.0, left) * kEntryBytes / kSortedBytesPerLine;
+  plan.combineBuffer = std::clamp(static_cast<std::size_t>(entries / (kRunsCombined + 1)), kRunPage,
+                                  kLargestCombineBuffer);
+  return plan;
 }
 
 std::size_t ListMergeHeldBytes(std::size_t scratchBytes, std::size_t threads) {

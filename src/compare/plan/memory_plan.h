@@ -4,8 +4,8 @@
 // - threads: each worker's stack, where a limit counts it (ThreadsWithinRoom);
 // - the load in memory: both texts, their entries, the marks of their repeats, the sort's scratch
 //   and, beside them, a fixed reserve and a reserve a thread for the merge (InMemoryNeed);
-// - the load into runs: the room the pieces share (PieceRoom), a buffer a thread for writing
-//   runs, and the buffers runs are combined through;
+// - the load into runs: the room the pieces share (PieceRoom), the pieces' text and entries and
+//   the buffers runs are combined through (PlanPieces), and a buffer a thread for writing runs;
 // - the merge of lists: the outputs its ranges hold (ListMergeHeldBytes);
 // - the merge of runs: a buffer for each run (RunReadBuffer), the ranges' shares
 //   (RunRangeShare), and for every reader the room for its run's longest line (RunReaderBytes),
@@ -48,6 +48,16 @@ double InMemoryNeed(std::uint64_t firstSize, double firstLines, std::uint64_t se
 // The memory that the pieces of an input on the way to runs share, and that the merge of the
 // runs reads them back in.
 std::uint64_t PieceRoom(std::uint64_t budget, std::size_t threads);
+
+// The pieces of one input on the way to runs.
+struct PiecePlan {
+  std::size_t bytes = 0;          // of text read at a time, into each of two buffers
+  std::size_t lines = 0;          // at most in one piece (about), which bounds its entries
+  std::size_t combineBuffer = 0;  // for each run that runs are combined from, in the entries' room
+};
+
+// The pieces of an input whose lines take lineBytes each on average, in the room given.
+PiecePlan PlanPieces(double lineBytes, std::uint64_t room);
 
 // --- Runs ---
 
