@@ -8,10 +8,10 @@
 //   the buffers runs are combined through (PlanPieces), and a buffer a thread for writing runs;
 // - the merge of lists: the outputs its ranges hold (ListMergeHeldBytes);
 // - the merge of runs: a buffer for each run (RunReadBuffer), the ranges' shares
-//   (RunRangeShare), and for every reader the room for its run's longest line (RunReaderBytes),
-//   which may be larger than any of them. Every buffer the merge reads into or holds lines in is
-//   made before the first result file is touched, so that memory running out ends the run with
-//   the results as they were.
+//   (ShareRunRanges), and for every reader the room for its run's longest lines, two in a row
+//   (RunReaderBytes), which may be larger than any of them. Every buffer the merge reads into
+//   or holds lines in is made before the first result file is touched, so that memory running
+//   out ends the run with the results as they were.
 #pragma once
 
 #include <cstddef>
@@ -113,9 +113,9 @@ RunRangeShare ShareRunRanges(std::uint64_t memory, std::size_t threads, std::siz
 std::size_t RunReaderBytes(std::size_t bufferBytes, std::size_t blockBytes,
                            std::size_t longestLines);
 
-// Whether the rooms for long lines of threads readers each, beyond what the buffers hold anyway
-// (longLineBytes for one thread's readers), stay within the share of the merge's memory that the
-// read buffers have; where not, one thread merges, whose readers alone need it.
+// Whether the rooms for long lines that every thread's readers take beyond their buffers
+// (longLineBytes for one thread's) stay within the quarter of the merge's memory that the read
+// buffers have; where not, one thread merges the runs, and only its readers take them.
 bool LongLinesFitThreads(std::uint64_t longLineBytes, std::uint64_t memory, std::size_t threads);
 
 // --- Threads ---
