@@ -127,7 +127,7 @@ TEST_P(MergePropertyTest, AgreesWithAPlainModel) {
     WriteFile("b.txt", second);
     ComparisonRun run;
     SortScratch scratch;
-    LoadSortedInputs(run.first, "a.txt", run.second, "b.txt", scratch);
+    LoadSortedInputs(run, "a.txt", "b.txt", scratch);
     if (GetParam().unmarked) {
       run.first.lines.repeats.reset();
       run.second.lines.repeats.reset();

@@ -28,7 +28,7 @@ class MergeSidesTest : public FreshFolderTest {
     WriteFile("a.txt", first);
     WriteFile("b.txt", second);
     SortScratch scratch;
-    LoadSortedInputs(run.first, "a.txt", run.second, "b.txt", scratch);
+    LoadSortedInputs(run, "a.txt", "b.txt", scratch);
     MergeSides(run, "a.txt", "b.txt");
   }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +140,42 @@ TEST_P(WriteRunTest, RefusesBytesThatDifferFromThoseWritten) {
     ASSERT_FALSE(platform::WriteTemporaryPiece(run.file, at, std::string_view(&byte, 1)));
     EXPECT_EQ(ReadBack({&run, 0, run.size}, 4096), lines);
   }
+}
+
+// The longest two lines in a row, with the LF between, as a run must record them for its readers.
+std::size_t LongestLinesOf(const std::vector<std::string>& lines) {
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    longest = std::max(longest, (i == 0 ? 0 : lines[i - 1].size()) + 1 + lines[i].size());
+  }
+  return longest;
+}
+
+// A run records its longest lines, two in a row, also where the two fall in the stretches of two
+// writers (a stretch is 65,536 lines), and a reader with the room for them reads the run back
+// through the smallest buffer: no line finds its reader's buffer too small.
+TEST_P(WriteRunTest, RecordsTheLongestLinesForItsReaders) {
+  const WorkersRunning workers(GetParam());
+  for (const std::size_t longAt : {std::size_t{1000}, std::size_t{65535}}) {
+    SCOPED_TRACE("long lines from line " + std::to_string(longAt));
+    std::vector<std::string> lines;
+    char number[16];
+    for (std::size_t i = 0; i < 70000; ++i) {
+      std::snprintf(number, sizeof number, "%07zu", i);
+      lines.emplace_back(number);
+    }
+    lines[longAt] += std::string(2000, 'x');
+    lines[longAt + 1] += std::string(3000, 'y');
+    SortedRuns runs;
+    WriteRun(ListOf(lines), kSmallBlock, runs);
+    const RunFile& run = runs.files[0];
+    EXPECT_EQ(run.longestLines, LongestLinesOf(lines));
+    EXPECT_EQ(ReadBack({&run, 0, run.size}, 1), lines);
+  }
+  const std::vector<std::string> aroundBlocks = LinesAroundTheBlockSize(5, 3000);
+  SortedRuns runs;
+  WriteRun(ListOf(aroundBlocks), kSmallBlock, runs);
+  EXPECT_EQ(runs.files[0].longestLines, LongestLinesOf(aroundBlocks));
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, WriteRunTest, ::testing::Values(2, 8));

@@ -17,6 +17,7 @@ LEVELS = [
     ["compare"],
     ["compare/runs", "compare/sort", "compare/write"],
     ["compare/lines"],
+    ["compare/plan"],
     ["base"],
     ["platform"],
 ]

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "compare/lines/line_list.h"
@@ -10,10 +11,6 @@
 #include "compare/runs/run_file.h"
 #include "compare/write/line_writer.h"
 #include "platform/platform.h"
-
-// What the merge of two lists in memory holds its lines in, at least, for each thread: the load
-// plans for it beside the lists.
-inline constexpr std::uint64_t kMergeReservePerThread = std::uint64_t{2} << 20;
 
 // One input of the comparison: its sorted lines, in memory or as sorted runs on disk, and the
 // file they came from.
@@ -36,8 +33,15 @@ struct ResultOutput {
   std::int64_t count = 0;
 };
 
+// What the merge of the inputs' runs may take, as the load planned it.
+struct RunMergeMemory {
+  std::uint64_t memory = 0;    // for the buffers that read the runs back
+  std::size_t readBuffer = 0;  // for each run, where one thread merges them all
+};
+
 struct ComparisonRun {
   InputSide first;
   InputSide second;
+  RunMergeMemory runMerge;                                // where either input is on disk
   std::array<ResultOutput, kResultFiles.size()> results;  // by the rows of kResultFiles
 };

@@ -1,5 +1,7 @@
 #include "driver/run_program.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -12,6 +14,7 @@
 #include "base/worker_pool.h"
 #include "compare/load/load_sorted_lines.h"
 #include "compare/merge/merge_sides.h"
+#include "compare/plan/memory_plan.h"
 #include "driver/banner.h"
 #include "driver/failure_report.h"
 #include "driver/file_arguments.h"
@@ -33,7 +36,14 @@ bool IsCompareMode(SwitchCode code, std::size_t argumentCount) {
 void LoadInputs(ComparisonRun& run, std::string_view firstArgument,
                 std::string_view secondArgument) {
   SortScratch scratch;
-  LoadSortedInputs(run.first, firstArgument, run.second, secondArgument, scratch);
+  LoadSortedInputs(run, firstArgument, secondArgument, scratch);
+}
+
+// The threads chosen, fewer where a limit counts their stacks and leaves little room for them.
+std::size_t PlanThreads() {
+  const std::size_t chosen = ChooseThreadCount();
+  const std::uint64_t stack = platform::ThreadStackCharge();
+  return stack == 0 ? chosen : ThreadsWithinRoom(chosen, platform::UsableMemory(), stack);
 }
 
 int Compare(ComparisonRun& run, std::string_view firstArgument, std::string_view secondArgument) {
@@ -42,7 +52,7 @@ int Compare(ComparisonRun& run, std::string_view firstArgument, std::string_view
     PrintFixed(kLineEnd);
     return kExitBadArguments;
   }
-  const WorkersRunning workers(ChooseThreadCount());
+  const WorkersRunning workers(PlanThreads());
   LoadInputs(run, firstArgument, secondArgument);
   MergeSides(run, firstArgument, secondArgument);
   WriteSummary(firstArgument, secondArgument, run);

@@ -148,6 +148,12 @@ std::optional<SystemError> ReadInputVersion(const InputFile& file, FileVersion& 
 // room left under the job's limit. The least of them; where none can be read, a large number.
 std::uint64_t UsableMemory();
 
+// The memory that each thread started beside the first takes for its stack out of the room that
+// UsableMemory gives, where a limit counts the stack whole: its size and guard under an
+// address-space limit on Linux. 0 where no limit counts it (on Windows a stack takes memory only
+// as it is used).
+std::uint64_t ThreadStackCharge();
+
 // A scratch file of the run's own in the system's temporary folder (TMPDIR or /tmp; the folder
 // GetTempPathA gives). It is created exclusively, open to its owner alone, with a name that
 // begins "linemate-", and removed on every path the program takes: it has no name left from

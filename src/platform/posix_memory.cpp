@@ -1,7 +1,9 @@
 // The memory that the process may still take on Linux: what the system has available, what the
 // address-space limit leaves, and what the memory cgroup leaves, each read from the files the
-// kernel keeps. It reads into buffers in place, so that asking costs no memory of its own.
+// kernel keeps; and what a thread's stack takes of it. It reads into buffers in place, so that
+// asking costs no memory of its own.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -168,6 +170,21 @@ std::uint64_t RoomUnderCgroupLimit() {
 }
 
 }  // namespace
+
+std::uint64_t ThreadStackCharge() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  // A thread's stack is mapped whole when it starts, with its guard: the attributes a thread
+  // gets by default say how large (the soft stack limit, 8 MiB mostly, where glibc runs it).
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return std::uint64_t{8} << 20;
+  std::size_t stack = 0;
+  std::size_t guard = 0;
+  const bool known = pthread_attr_getstacksize(&attributes, &stack) == 0 &&
+                     pthread_attr_getguardsize(&attributes, &guard) == 0 && stack > 0;
+  pthread_attr_destroy(&attributes);
+  return known ? stack + guard : std::uint64_t{8} << 20;
+}
 
 std::uint64_t UsableMemory() {
   std::uint64_t least = AvailablePhysicalMemory();

@@ -63,4 +63,6 @@ std::uint64_t UsableMemory() {
   return least;
 }
 
+std::uint64_t ThreadStackCharge() { return 0; }
+
 }  // namespace platform

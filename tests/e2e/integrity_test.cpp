@@ -3,9 +3,12 @@
 // run that is sound: a change of an input's status alone, or an address-space limit that leaves
 // room for the threads. Each run ends with the right results, or with the report and exit code 1.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -319,36 +322,108 @@ INSTANTIATE_TEST_SUITE_P(Inputs, StatusTouchedWhileRead,
 
 #endif
 
-using AddressSpace = ProgramTest;
+// Lines of eight hex digits with one line of 3 MiB in the middle, the same in both inputs: the
+// readers of the merge hold it, the line before it and a block at once.
+std::string ShortLinesAroundALongOne(unsigned seed) {
+  std::string text;
+  std::uint64_t value = seed;
+  char line[16];
+  for (int i = 0; i < 200000; ++i) {
+    value = value * 6364136223846793005ull + 1442695040888963407ull;
+    std::snprintf(line, sizeof line, "%08llx\r\n", static_cast<unsigned long long>(value >> 32));
+    text += line;
+    if (i == 100000) text += "L" + std::string(std::size_t{3} << 20, 'x') + "\r\n";
+  }
+  return text;
+}
 
-// Address-space limits from 64 MiB to 1 GiB, at 1, 2 and 15 threads: the inputs go through runs
-// where the limit is small and stay in memory where it is large. Each run completes with the
-// model's results, or ends with the memory report having touched no result of the run before.
-// Where the limit leaves ample room for the threads' stacks and the inputs, the run completes:
-// memory that the threads take for themselves must be in the plan.
-TEST_F(AddressSpace, EveryLimitAndThreadCountCompletesOrLeavesTheResultsAlone) {
+struct AddressSpaceCase {
+  const char* name;
+  std::function<std::string(unsigned seed)> input;  // the first input of seed 1, the second of 2
+  Environment extra;
+  std::uint64_t lowest;  // the limits from lowest to highest, in steps
+  std::uint64_t highest;
+  std::uint64_t step;
+  std::uint64_t ample;  // from here on every run completes
+  std::optional<char> separator;
+  // Where not 0, the sweep ends once every thread count completed at this many limits in a row.
+  int settledAfter;
+};
+
+void PrintTo(const AddressSpaceCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+const AddressSpaceCase kAddressSpaceCases[] = {
+    // Through runs where the limit is small, in memory where it is large.
+    {"WideLinesOfTwentyMegabytes",
+     [](unsigned seed) { return WideLines(4 + seed, (seed == 1 ? 12 : 8) * kMiB); },
+     {},
+     64 * kMiB,
+     1024 * kMiB,
+     32 * kMiB,
+     256 * kMiB,
+     std::nullopt,
+     0},
+    // A line far longer than the runs' buffers, in a run of each input.
+    {"LongLineInShortLines",
+     ShortLinesAroundALongOne,
+     {{"LINEMATE_MEMORY", "64K"}},
+     12 * kMiB,
+     28 * kMiB,
+     kMiB / 4,
+     28 * kMiB,
+     std::nullopt,
+     4},
+    // Small inputs where a thread's stack takes more than one thread needs for the whole run, in
+    // a locale whose files take some of the room too.
+    {"SmallInputsInTheJapaneseLocale",
+     [](unsigned seed) { return WideLines(6 + seed, seed == 1 ? 1300000 : 1400000); },
+     {{"LC_ALL", "ja_JP.UTF-8"}},
+     8 * kMiB,
+     96 * kMiB,
+     2 * kMiB,
+     32 * kMiB,
+     ',',
+     0},
+};
+
+class AddressSpace : public ProgramTest, public ::testing::WithParamInterface<AddressSpaceCase> {};
+
+// Address-space limits at 1, 2 and 15 threads. Each run completes with the model's results, or
+// ends with the memory report having touched no result of the run before. Where one thread
+// completes, more complete too, and where the limit is ample, every run does: what the threads
+// take for themselves and what the merge holds long lines in must be in the plan.
+TEST_P(AddressSpace, EveryLimitAndThreadCountCompletesOrLeavesTheResultsAlone) {
+  const AddressSpaceCase& c = GetParam();
   if (kOnWindows) GTEST_SKIP() << "Windows gives a test no address-space limit for a child";
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers map more address space than any limit that lets them run";
 #endif
-  const std::string first = WideLines(5, 12 << 20);
-  const std::string second = WideLines(6, 8 << 20);
+  const std::string first = c.input(1);
+  const std::string second = c.input(2);
   Write("a.txt", first);
   Write("b.txt", second);
   const FolderContent completed = ModelFolder("a.txt", first, "b.txt", second);
-  const std::string summary = Summary("a.txt", "b.txt", completed);
+  const std::string summary = Summary("a.txt", "b.txt", completed, c.separator);
   const char* const results[] = {"a.duplicate.txt", "a.difference.txt", "b.duplicate.txt",
                                  "b.difference.txt", "a.samevalue.txt"};
-  constexpr std::uint64_t kAmple = std::uint64_t{256} << 20;
-  for (const char* threads : {"1", "2", "15"}) {
-    for (std::uint64_t limit = 64 << 20; limit <= 1024 << 20; limit += 32 << 20) {
-      SCOPED_TRACE(std::string(threads) + " threads, " + std::to_string(limit >> 20) + " MiB");
+  int settled = 0;
+  for (std::uint64_t limit = c.lowest; limit <= c.highest; limit += c.step) {
+    if (c.settledAfter != 0 && settled == c.settledAfter) return;
+    bool oneCompleted = false;
+    bool allCompleted = true;
+    for (const char* threads : {"1", "2", "15"}) {
+      SCOPED_TRACE(std::string(threads) + " threads, " + std::to_string(limit >> 10) + " KiB");
       for (const char* name : results) Write(name, "earlier\r\n");
       ChildSetup limited;
       limited.addressSpaceLimit = limit;
-      limited.extra = {{"LINEMATE_THREADS", threads}};
+      limited.extra = c.extra;
+      limited.extra["LINEMATE_THREADS"] = threads;
       const ProgramRun run = RunProgramWith(folder, {"a.txt", "b.txt"}, limited);
-      if (run.exitCode == 0 || limit >= kAmple) {
+      if (std::string(threads) == "1") oneCompleted = run.exitCode == 0;
+      allCompleted = allCompleted && run.exitCode == 0;
+      if (run.exitCode == 0 || oneCompleted || limit >= c.ample) {
         ExpectRun(run, 0, summary, "");
         ExpectFolder(completed);
       } else {
@@ -359,7 +434,11 @@ TEST_F(AddressSpace, EveryLimitAndThreadCountCompletesOrLeavesTheResultsAlone) {
       }
       if (HasFailure()) return;
     }
+    settled = allCompleted ? settled + 1 : 0;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, AddressSpace, ::testing::ValuesIn(kAddressSpaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

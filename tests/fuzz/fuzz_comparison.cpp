@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ComparisonRun run;
   SortScratch scratch;
-  LoadSortedInputs(run.first, gFolder + "/a.txt", run.second, gFolder + "/b.txt", scratch);
+  LoadSortedInputs(run, gFolder + "/a.txt", gFolder + "/b.txt", scratch);
   MergeSides(run, gFolder + "/a.txt", gFolder + "/b.txt");
 
   const ModelResults model = ModelComparison(firstText, secondText);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "compare/plan/memory_plan.h"
+
 // A line of up to kInlineLimit bytes stands in the entry itself, zero-padded, with its length in
 // the last byte: sorting, merging and writing such lines never go back to the text. A longer line
 // keeps its first 8 bytes, its offset in the text (bytes 8 to 12, 40 bits) and its length (bytes
@@ -18,6 +20,7 @@
 struct LineEntry {
   alignas(8) char bytes[16];
 };
+static_assert(sizeof(LineEntry) == kEntryBytes, "the memory plan counts entries of this size");
 
 inline constexpr std::size_t kInlineLimit = 15;
 inline constexpr unsigned kLongLineTag = 16;

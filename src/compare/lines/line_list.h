@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compare/lines/line_entry.h"
+#include "compare/plan/memory_plan.h"
 
 // Gives new elements no value: the split writes every entry, and filling them with zeros first
 // would be one more pass over memory as large as the text.
@@ -58,15 +59,6 @@ struct LineList {
   std::size_t count() const { return entries.size(); }
   std::string_view line(std::size_t i) const { return EntryLine(entries[i], text.get()); }
 };
-
-// The lines of a list that the sort marks repeats for at most: beyond, the marks would no longer
-// fit in the few MiB that the memory of a run leaves beside its lists (16 MiB a list).
-inline constexpr std::size_t kMostMarkedLines = std::size_t{1} << 27;
-
-// The memory that a list of this many lines takes for its marks.
-inline std::size_t RepeatMarkBytes(std::size_t lines) {
-  return lines <= kMostMarkedLines ? (lines + 63) / 64 * sizeof(std::uint64_t) : 0;
-}
 
 // Whether line i of a list whose repeats are marked is the same as line i - 1.
 inline bool IsMarkedRepeat(const LineList& list, std::size_t i) {

@@ -5,12 +5,9 @@
 #include <memory>
 
 #include "base/worker_pool.h"
-#include "compare/comparison_run.h"
 #include "compare/lines/line_ends.h"
 #include "compare/lines/line_entry.h"
-#include "compare/lines/line_list.h"
-#include "compare/runs/combine_runs.h"
-#include "compare/runs/run_file.h"
+#include "compare/plan/memory_plan.h"
 #include "platform/platform.h"
 
 namespace {
@@ -20,16 +17,6 @@ constexpr std::size_t kSampleBytes = 64 << 10;
 constexpr double kLongestSampled = 3.0 * kSampleBytes;
 // Where nothing can be sampled: about as dense as short lines of IDs.
 constexpr double kUnknownLineBytes = 16;
-// A list takes its 16-byte entries and, while it is sorted, a scratch of 8 bytes a line.
-constexpr double kBytesPerLine = sizeof(LineEntry) + sizeof(LineEntry) / 2;
-// Beside the lists, held in memory: the result files' buffers and the merge's, a few MiB a
-// thread; on the way to runs, a buffer a thread for writing them.
-constexpr std::uint64_t kFixedReserve = std::uint64_t{4} << 20;
-constexpr std::uint64_t kRunReservePerThread = std::uint64_t{1} << 20;
-constexpr std::size_t kSmallestPiece = 1024;
-// The share of lines that a piece's entries hold beyond those its samples promise.
-constexpr double kLineMargin = 1.05;
-constexpr std::size_t kLargestCombineBuffer = std::size_t{1} << 20;
 
 // The bytes a line takes on average in the file, from samples at its start, middle and end.
 double EstimateLineBytes(std::string_view name, std::uint64_t size) {
@@ -62,40 +49,6 @@ double EstimateLines(std::uint64_t size, double lineBytes) {
   return static_cast<double>(size) / lineBytes + 1;
 }
 
-// The memory that both inputs take whole, with their lists, the marks of their repeats and the
-// sort's scratch.
-double InMemoryNeed(std::uint64_t firstSize, double firstLines, std::uint64_t secondSize,
-                    double secondLines) {
-  const auto marks = [](double lines) {
-    return static_cast<double>(RepeatMarkBytes(static_cast<std::size_t>(lines)));
-  };
-  return static_cast<double>(firstSize + secondSize) +
-         sizeof(LineEntry) * (firstLines + secondLines) + marks(firstLines) + marks(secondLines) +
-         sizeof(LineEntry) / 2 * std::max(firstLines, secondLines) +
-         static_cast<double>(kFixedReserve + kMergeReservePerThread * ThreadCount());
-}
-
-// Pieces whose text and entries fill the memory left for them: two pieces' text, as the next is
-// read while one is sorted, and one piece's entries, for a few more lines than the samples
-// promise. A piece with more lines than its entries hold ends its run early and gives the lines
-// left a run of their own, of a few lines: without the margin about every other piece of an evenly
-// dense input would. Those runs fill the levels of runs twice as fast (each full level is written
-// once more, combined), and each is one more file for every range of the merge to read.
-PiecePlan PlanPieces(double lineBytes, std::uint64_t room) {
-  const double text = static_cast<double>(room) / (2 + kLineMargin * kBytesPerLine / lineBytes);
-  PiecePlan plan;
-  plan.bytes = std::max(kSmallestPiece, static_cast<std::size_t>(text));
-  const double left = static_cast<double>(room) - 2 * static_cast<double>(plan.bytes);
-  plan.lines =
-      std::max<std::size_t>(64, static_cast<std::size_t>(std::max(0.0, left) / kBytesPerLine));
-  // Runs are combined once a piece's entries are gone, in their room (the sort's scratch stays):
-  // kRunsCombined sources and the combined run.
-  const double entries = std::max(0.0, left) * sizeof(LineEntry) / kBytesPerLine;
-  plan.combineBuffer = std::clamp(static_cast<std::size_t>(entries / (kRunsCombined + 1)), kRunPage,
-                                  kLargestCombineBuffer);
-  return plan;
-}
-
 }  // namespace
 
 LoadPlan PlanLoad(std::string_view firstName, std::uint64_t firstSize, std::string_view secondName,
@@ -105,18 +58,16 @@ LoadPlan PlanLoad(std::string_view firstName, std::uint64_t firstSize, std::stri
   LoadPlan plan;
   const double firstLines = EstimateLines(firstSize, firstLineBytes);
   const double secondLines = EstimateLines(secondSize, secondLineBytes);
-  const double need = InMemoryNeed(firstSize, firstLines, secondSize, secondLines);
+  const double need = InMemoryNeed(firstSize, firstLines, secondSize, secondLines, ThreadCount());
   plan.inMemory = firstSize <= kLargestText && secondSize <= kLargestText &&
                   need <= static_cast<double>(budget);
   if (plan.inMemory) {
     // The second scratch, for the list with fewer lines, as the first serves the one with more.
-    const double secondScratch = sizeof(LineEntry) / 2 * std::min(firstLines, secondLines);
+    const double secondScratch = kEntryBytes / 2 * std::min(firstLines, secondLines);
     plan.sortsSideBySide = ThreadCount() > 1 && need + secondScratch <= static_cast<double>(budget);
     return plan;
   }
-  const std::uint64_t reserve = kFixedReserve + kRunReservePerThread * ThreadCount();
-  // A tenth is left over for what the allocator and the system keep beside the planned arrays.
-  const std::uint64_t room = (budget > 2 * reserve ? budget - reserve : budget / 2) / 10 * 9;
+  const std::uint64_t room = PieceRoom(budget, ThreadCount());
   plan.pieces[0] = PlanPieces(firstLineBytes, room);
   plan.pieces[1] = PlanPieces(secondLineBytes, room);
   plan.mergeMemory = std::max<std::uint64_t>(room, kRunPage);

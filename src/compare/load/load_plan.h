@@ -6,20 +6,15 @@
 #include <cstdint>
 #include <string_view>
 
-// The pieces of one input on the way to runs.
-struct PiecePlan {
-  std::size_t bytes = 0;          // of text read at a time, into each of two buffers
-  std::size_t lines = 0;          // at most in one piece (about), which bounds its entries
-  std::size_t combineBuffer = 0;  // for each run that runs are combined from, in the entries' room
-};
+#include "compare/plan/memory_plan.h"
 
 struct LoadPlan {
   bool inMemory = true;
   // In memory with other threads: both lists are sorted at once, each through a scratch of its
   // own, where the memory holds the second one too.
   bool sortsSideBySide = false;
-  PiecePlan pieces[2];          // for the first and the second input
-  std::size_t mergeMemory = 0;  // for the buffers that read the runs back
+  PiecePlan pieces[2];            // for the first and the second input
+  std::uint64_t mergeMemory = 0;  // for the buffers that read the runs back
 };
 
 // The plan for the named inputs of the given sizes under the memory budget. The density of lines

@@ -16,13 +16,10 @@
 #include "compare/load/load_plan.h"
 #include "compare/load/read_whole_input.h"
 #include "compare/load/sort_into_runs.h"
+#include "compare/plan/memory_plan.h"
 #include "compare/runs/run_file.h"
 
 namespace {
-
-// Reading a run back a few MiB at a time keeps its read calls long; a page is enough for each
-// when there are many.
-constexpr std::size_t kLargestRunBuffer = std::size_t{4} << 20;
 
 // Reads and splits one input.
 void LoadLines(InputSide& side, std::string_view name) {
@@ -91,9 +88,11 @@ void LoadInMemory(InputSide& first, std::string_view firstName, std::uint64_t fi
 
 // Each input in pieces, sorted into runs; the runs are read back through buffers that share the
 // memory of the plan.
-void LoadIntoRuns(InputSide& first, std::string_view firstName, std::uint64_t firstSize,
-                  InputSide& second, std::string_view secondName, std::uint64_t secondSize,
-                  const LoadPlan& plan, SortScratch& scratch) {
+void LoadIntoRuns(ComparisonRun& run, std::string_view firstName, std::uint64_t firstSize,
+                  std::string_view secondName, std::uint64_t secondSize, const LoadPlan& plan,
+                  SortScratch& scratch) {
+  InputSide& first = run.first;
+  InputSide& second = run.second;
   // Each byte counts as it is read, and again as its lines go into a run.
   BeginProgress(ProgressPhase::kWritingRuns, 2 * (firstSize + secondSize));
   SortIntoRuns(first, firstName, plan.pieces[0], scratch);
@@ -101,23 +100,22 @@ void LoadIntoRuns(InputSide& first, std::string_view firstName, std::uint64_t fi
   SortIntoRuns(second, secondName, plan.pieces[1], scratch);
   ReportEmptyInput(second, secondName);
   FinishProgress(ProgressPhase::kWritingRuns);
-  const std::size_t runs = first.runs.files.size() + second.runs.files.size();
-  const std::size_t buffer = runs == 0 ? 0 : plan.mergeMemory / runs;
-  first.runs.mergeMemory = second.runs.mergeMemory = plan.mergeMemory;
-  first.runs.readBuffer = second.runs.readBuffer = std::clamp(buffer, kRunPage, kLargestRunBuffer);
+  run.runMerge.memory = plan.mergeMemory;
+  run.runMerge.readBuffer =
+      RunReadBuffer(plan.mergeMemory, first.runs.files.size() + second.runs.files.size());
 }
 
 }  // namespace
 
-void LoadSortedInputs(InputSide& first, std::string_view firstName, InputSide& second,
-                      std::string_view secondName, SortScratch& scratch) {
+void LoadSortedInputs(ComparisonRun& run, std::string_view firstName, std::string_view secondName,
+                      SortScratch& scratch) {
   const std::uint64_t firstSize = platform::FindFileSize(firstName).value_or(0);
   const std::uint64_t secondSize = platform::FindFileSize(secondName).value_or(0);
   const LoadPlan plan = PlanLoad(firstName, firstSize, secondName, secondSize, MemoryBudget());
   if (plan.inMemory) {
-    LoadInMemory(first, firstName, firstSize, second, secondName, secondSize, plan.sortsSideBySide,
-                 scratch);
+    LoadInMemory(run.first, firstName, firstSize, run.second, secondName, secondSize,
+                 plan.sortsSideBySide, scratch);
   } else {
-    LoadIntoRuns(first, firstName, firstSize, second, secondName, secondSize, plan, scratch);
+    LoadIntoRuns(run, firstName, firstSize, secondName, secondSize, plan, scratch);
   }
 }

@@ -14,10 +14,10 @@
 #include "compare/sort/sort_lines.h"
 #include "platform/platform.h"
 
-// Fills both sides from the named files, in this order: the first read, split and, when it has
-// no lines, its line printed on standard output; the second the same, while the first is
-// sorted; the second sorted. Raises RunFailure when a file cannot be
+// Fills both sides of the run from the named files, in this order: the first read, split and,
+// when it has no lines, its line printed on standard output; the second the same, while the first
+// is sorted; the second sorted. Raises RunFailure when a file cannot be
 // opened, the first failure of the run as one after the other would meet it. The scratch serves
-// both sorts.
-void LoadSortedInputs(InputSide& first, std::string_view firstName, InputSide& second,
-                      std::string_view secondName, SortScratch& scratch);
+// both sorts. Where the inputs go to runs, the run's runMerge holds what their merge may take.
+void LoadSortedInputs(ComparisonRun& run, std::string_view firstName, std::string_view secondName,
+                      SortScratch& scratch);

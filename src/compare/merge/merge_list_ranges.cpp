@@ -12,6 +12,7 @@
 #include "compare/merge/classify_lines.h"
 #include "compare/merge/line_cursor.h"
 #include "compare/merge/range_hand_over.h"
+#include "compare/plan/memory_plan.h"
 #include "compare/result_files.h"
 
 // CutListRanges cuts both lists at the same values, found by binary search; the ranges are then
@@ -21,17 +22,10 @@ namespace {
 
 // A range pays for its own buffers and hand-over only when it holds this many lines at least.
 constexpr std::size_t kRangeLines = 16384;
-// About the bytes of output a range is cut for. Ranges hold at least kRangeLines lines, so on
-// lines of a hundred bytes they come out larger, and cut by lines they vary: an output may hold
-// eight times this before it must wait for its turn in every file, which then holds up the files'
-// writing for all ranges after it.
-constexpr std::uint64_t kRangeBytes = 512 << 10;
-constexpr std::size_t kRangeLimit = 8 * kRangeBytes;
-// The memory the outputs hold together: the reserve the load was planned with
-// (kMergeReservePerThread), or where larger the sort's scratch of 8 bytes for each line of the
-// longer list, gone by now; never more than what kRangesAhead ranges a thread waiting and one
-// being classified need at kOutputBytes each.
-constexpr std::size_t kOutputBytes = 2 * kRangeBytes;
+// Ranges are cut for about kListRangeBytes of output each (compare/plan/memory_plan.h). They hold
+// at least kRangeLines lines, so on lines of a hundred bytes they come out larger, and cut by
+// lines they vary: an output may hold eight times that (kListRangeLimit) before it must wait for
+// its turn in every file, which then holds up the files' writing for all ranges after it.
 
 // The first line of the list that is not lower than the line of entry.
 std::size_t LowerBound(const LineList& list, const LineEntry& entry, std::string_view line) {
@@ -79,7 +73,7 @@ std::vector<ListRange> CutListRanges(const LineList& first, const LineList& seco
                                      std::size_t threads) {
   const std::size_t lines = first.count() + second.count();
   const std::uint64_t bytes = first.textSize + second.textSize + kLineEnd.size() * lines;
-  std::size_t wanted = std::max<std::size_t>(4 * threads, bytes / kRangeBytes);
+  std::size_t wanted = std::max<std::size_t>(4 * threads, bytes / kListRangeBytes);
   wanted = std::min(wanted, lines / kRangeLines);
   if (threads <= 1 || wanted <= 1) {
     return {ListRange{0, first.count(), 0, second.count()}};
@@ -102,10 +96,10 @@ std::vector<ListRange> CutListRanges(const LineList& first, const LineList& seco
 std::unique_ptr<RangeSchedule> ScheduleListRanges(const std::vector<ListRange>& ranges,
                                                   const LineList& first, const LineList& second) {
   const std::size_t threads = ThreadCount();
-  const std::size_t scratch = sizeof(LineEntry) / 2 * std::max(first.count(), second.count());
-  const std::size_t held = std::clamp<std::size_t>(scratch, kMergeReservePerThread * threads,
-                                                   (kRangesAhead + 1) * threads * kOutputBytes);
-  return std::make_unique<RangeSchedule>(ranges.size(), kRangeLimit, held, kRangesAhead);
+  // The sort's scratch of half an entry for each line of the longer list is gone by now.
+  const std::size_t scratch = kEntryBytes / 2 * std::max(first.count(), second.count());
+  return std::make_unique<RangeSchedule>(ranges.size(), kListRangeLimit,
+                                         ListMergeHeldBytes(scratch, threads), kRangesAhead);
 }
 
 void MergeListRanges(ComparisonRun& run, const std::vector<ListRange>& ranges,

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "compare/lines/line_entry.h"
 #include "compare/merge/classify_lines.h"
 #include "compare/merge/range_hand_over.h"
+#include "compare/plan/memory_plan.h"
 #include "compare/runs/block_codec.h"
 #include "compare/runs/run_cursor.h"
 #include "compare/runs/run_file.h"
@@ -24,16 +26,8 @@
 
 namespace {
 
-// Ranges are cut for no more than this many bytes of runs, so that a range's buffers stay small,
-// and for no fewer than this, so that the binary searches stay a small part of the work.
-constexpr std::uint64_t kLargestRange = std::uint64_t{64} << 20;
-constexpr std::uint64_t kSmallestRange = std::uint64_t{1} << 20;
 // Samples taken for each range, so that the cuts come out about even.
 constexpr std::size_t kSamplesPerRange = 16;
-constexpr std::size_t kLargestReadBuffer = std::size_t{1} << 20;
-// Below this much memory a thread, the ranges' buffers would be too small to pay: one thread
-// merges, through buffers allocated before any result file is touched.
-constexpr std::uint64_t kSmallestThreadShare = std::uint64_t{4} << 20;
 
 // The text of the block read last, for the lookups in one run, which mostly stay in a block or
 // two.
@@ -185,8 +179,14 @@ std::vector<std::string> ChooseCuts(std::vector<std::string> samples, std::size_
 
 }  // namespace
 
-bool MergesRunsInRanges(std::uint64_t memory) {
-  return ThreadCount() > 1 && memory / ThreadCount() >= kSmallestThreadShare;
+bool MergesRunsInRanges(const ComparisonRun& run) {
+  const std::uint64_t memory = run.runMerge.memory;
+  const std::size_t threads = ThreadCount();
+  if (threads <= 1 || memory / threads < kSmallestThreadShare) return false;
+  // Every thread's readers have the room for their runs' longest lines.
+  const std::vector<const RunFile*> runs = AllRuns(run);
+  const RunRangeShare share = ShareRunRanges(memory, threads, runs.size());
+  return LongLinesFitThreads(LongLineRoom(runs, share.readBuffer), memory, threads);
 }
 
 RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory) {
@@ -197,19 +197,11 @@ RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory) {
   std::uint64_t total = 0;
   for (const RunFile* file : runs) total += file->size;
   const std::size_t threads = ThreadCount();
-  // Every range a thread works on or holds waiting has its read buffers, a quarter of its share
-  // of the memory, and its output. A range is cut for a quarter too, and its output may hold
-  // twice that before it must wait for its turn to write: the lines of a range rarely pass it,
-  // only the many copies of one line, which never part, do.
-  const std::uint64_t share = memory / (threads * (kRangesAhead + 1));
-  const std::uint64_t rangeBytes = std::clamp(share / 4, kSmallestRange, kLargestRange);
-  ranges.rangeLimit = static_cast<std::size_t>(2 * rangeBytes);
-  // The outputs' half of the memory: every range a thread works on or holds waiting may hold
-  // twice the quarter of its share that it is cut for.
-  ranges.heldBytes = static_cast<std::size_t>(memory / 2);
-  ranges.readBuffer = std::clamp<std::size_t>(
-      static_cast<std::size_t>(share / 4 / std::max<std::size_t>(runs.size(), 1)), kRunPage,
-      kLargestReadBuffer);
+  const RunRangeShare share = ShareRunRanges(memory, threads, runs.size());
+  const std::uint64_t rangeBytes = share.rangeBytes;
+  ranges.rangeLimit = share.rangeLimit;
+  ranges.heldBytes = share.heldBytes;
+  ranges.readBuffer = share.readBuffer;
   const std::size_t wanted =
       static_cast<std::size_t>(std::max<std::uint64_t>(total / rangeBytes, 4 * threads));
   const std::vector<std::string> cuts =
@@ -232,21 +224,19 @@ RunRanges CutRunRanges(const ComparisonRun& run, std::uint64_t memory) {
   return ranges;
 }
 
-std::unique_ptr<RunRangeMerge> PrepareRunRangeMerge(const ComparisonRun& run,
-                                                    std::uint64_t memory) {
+std::unique_ptr<RunRangeMerge> PrepareRunRangeMerge(const ComparisonRun& run) {
   auto merge = std::make_unique<RunRangeMerge>();
-  merge->ranges = CutRunRanges(run, memory);
+  merge->ranges = CutRunRanges(run, run.runMerge.memory);
   const RunRanges& ranges = merge->ranges;
   const std::size_t count = ranges.bounds.empty() ? 1 : ranges.bounds.front().size() - 1;
   merge->schedule =
       std::make_unique<RangeSchedule>(count, ranges.rangeLimit, ranges.heldBytes, kRangesAhead);
-  std::size_t largestBlock = 1;
-  for (const RunFile* file : ranges.runs) largestBlock = std::max(largestBlock, file->blockBytes);
+  const std::span<const RunFile* const> runs(ranges.runs);
   const std::size_t secondRuns = ranges.runs.size() - ranges.firstRuns;
   for (std::size_t t = 0; t < ThreadCount(); ++t) {
     auto cursors = std::make_unique<RangeCursors>();
-    ReserveRunCursor(cursors->first, ranges.firstRuns, ranges.readBuffer, largestBlock);
-    ReserveRunCursor(cursors->second, secondRuns, ranges.readBuffer, largestBlock);
+    ReserveRunCursor(cursors->first, runs.first(ranges.firstRuns), ranges.readBuffer);
+    ReserveRunCursor(cursors->second, runs.subspan(ranges.firstRuns), ranges.readBuffer);
     cursors->firstStretches.reserve(ranges.firstRuns);
     cursors->secondStretches.reserve(secondRuns);
     merge->cursors.push_back(std::move(cursors));
@@ -266,8 +256,9 @@ void MergeRunRanges(ComparisonRun& run, RunRangeMerge& merge) {
     cursors->firstStretches.clear();
     cursors->secondStretches.clear();
     for (std::size_t r = 0; r < ranges.runs.size(); ++r) {
+      // Every run has its stretch, empty or not, so that reader r reads run r, whose longest line
+      // its buffer has the room for.
       const std::vector<std::uint64_t>& bounds = ranges.bounds[r];
-      if (bounds[k] == bounds[k + 1]) continue;
       (r < ranges.firstRuns ? cursors->firstStretches : cursors->secondStretches)
           .push_back({ranges.runs[r], bounds[k], bounds[k + 1]});
     }

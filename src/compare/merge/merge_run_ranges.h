@@ -25,9 +25,9 @@ struct RunRanges {
   std::size_t readBuffer = 0;                      // for each run a range reads
 };
 
-// Whether the runs are merged in ranges by several threads: with more than one, and memory for
-// each to hold its ranges' buffers.
-bool MergesRunsInRanges(std::uint64_t memory);
+// Whether the run's runs are merged in ranges by several threads: with more than one, and memory
+// for each to hold its ranges' buffers and its readers' rooms for the runs' longest lines.
+bool MergesRunsInRanges(const ComparisonRun& run);
 
 // Cuts both sides' runs into ranges for the pool's threads, within about the memory given. Raises
 // RunFailure when a run cannot be read.
@@ -50,9 +50,9 @@ struct RunRangeMerge {
   std::mutex lock;
 };
 
-// Cuts the ranges within about the memory given and makes everything their merge holds. Raises
-// RunFailure when a run cannot be read, or memory runs out.
-std::unique_ptr<RunRangeMerge> PrepareRunRangeMerge(const ComparisonRun& run, std::uint64_t memory);
+// Cuts the ranges within about the memory the load planned for their merge and makes everything
+// the merge holds. Raises RunFailure when a run cannot be read, or memory runs out.
+std::unique_ptr<RunRangeMerge> PrepareRunRangeMerge(const ComparisonRun& run);
 
 // Merges the ranges into the run's result files, which are open, with the pool's threads; adds up
 // the counts. Raises RunFailure when a run cannot be read or a result file cannot be written.

@@ -69,8 +69,8 @@ void MergeRuns(ComparisonRun& run, std::string_view firstArgument,
   const std::vector<RunStretch> secondRuns = WholeRuns(run.second.runs.files);
   RunCursor first;
   RunCursor second;
-  OpenRunCursor(first, firstRuns, run.first.runs.readBuffer);
-  OpenRunCursor(second, secondRuns, run.second.runs.readBuffer);
+  OpenRunCursor(first, firstRuns, run.runMerge.readBuffer);
+  OpenRunCursor(second, secondRuns, run.runMerge.readBuffer);
   OpenResultFiles(run, firstArgument, secondArgument);
   WritersOut out{run};
   ClassifyLines(first, second, out);
@@ -80,8 +80,7 @@ void MergeRuns(ComparisonRun& run, std::string_view firstArgument,
 // touched.
 void MergeRunsInRanges(ComparisonRun& run, std::string_view firstArgument,
                        std::string_view secondArgument) {
-  const std::unique_ptr<RunRangeMerge> merge =
-      PrepareRunRangeMerge(run, run.first.runs.mergeMemory);
+  const std::unique_ptr<RunRangeMerge> merge = PrepareRunRangeMerge(run);
   OpenResultFiles(run, firstArgument, secondArgument);
   MergeRunRanges(run, *merge);
 }
@@ -110,7 +109,7 @@ void MergeSides(ComparisonRun& run, std::string_view firstArgument,
                 std::string_view secondArgument) {
   BeginProgress(ProgressPhase::kMerging, LineCount(run.first) + LineCount(run.second));
   if (run.first.onDisk || run.second.onDisk) {
-    if (MergesRunsInRanges(run.first.runs.mergeMemory)) {
+    if (MergesRunsInRanges(run)) {
       MergeRunsInRanges(run, firstArgument, secondArgument);
     } else {
       MergeRuns(run, firstArgument, secondArgument);

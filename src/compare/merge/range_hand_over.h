@@ -22,15 +22,13 @@
 
 #include "base/line_end.h"
 #include "compare/comparison_run.h"
+#include "compare/plan/memory_plan.h"
 #include "compare/result_files.h"
 
-// The ranges a thread may finish ahead of the oldest one not yet written to every file: one range
-// may take several times as long as the rest (its lines longer, or its blocks not yet in the page
-// cache) and would otherwise hold every thread.
-inline constexpr std::size_t kRangesAhead = 4;
-
-// Outputs hold their lines in chunks of this size, taken from one pool for the whole merge.
-inline constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+// A thread may finish kRangesAhead ranges (compare/plan/memory_plan.h) ahead of the oldest one not
+// yet written to every file: one range may take several times as long as the rest (its lines
+// longer, or its blocks not yet in the page cache) and would otherwise hold every thread. Outputs
+// hold their lines in chunks of kChunkBytes, taken from one pool for the whole merge.
 
 struct OutputChunks {
   std::unique_ptr<char[]> bytes;

@@ -6,9 +6,8 @@
 
 #include <cstddef>
 
+#include "compare/plan/memory_plan.h"
 #include "compare/runs/run_file.h"
-
-inline constexpr std::size_t kRunsCombined = 32;
 
 // Combines the newest runs while kRunsCombined of them share their level, reading each through a
 // buffer of bufferBytes. Raises RunFailure when a run cannot be read or written.

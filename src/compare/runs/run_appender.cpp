@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/worker_pool.h"
+#include "compare/plan/memory_plan.h"
 #include "compare/runs/crc32c.h"
 
 namespace {
@@ -14,8 +15,6 @@ constexpr std::size_t kStretchLines = std::size_t{1} << 16;
 constexpr std::size_t kThreadsThatPack = 8;
 // Lines whose text is fetched ahead of their turn.
 constexpr std::size_t kLinesAhead = 16;
-// Each task gathers this many packed bytes for one write.
-constexpr std::size_t kPackedWrite = std::size_t{512} << 10;
 
 RunKey KeyOf(std::uint64_t start, const char* text, std::size_t size) {
   RunKey key;
@@ -80,6 +79,8 @@ AppendBuffers::AppendBuffers(std::size_t blockSize, std::size_t packedSize)
       table(std::make_unique_for_overwrite<PackTable>()) {}
 
 void RunAppender::Append(std::string_view line) {
+  done.longestLines = std::max(done.longestLines, lineBefore + 1 + line.size());
+  lineBefore = line.size();
   const std::size_t blockBytes = buffers.blockBytes;
   char* const block = buffers.block.get();
   if (blockBytes - used < line.size() + 1) {
@@ -114,6 +115,7 @@ void JoinAppended(RunFile& run, const AppendedText& text) {
     run.keys.push_back(key);
   }
   run.size += text.size;
+  run.longestLines = std::max(run.longestLines, text.longestLines);
 }
 
 void WriteRun(const LineList& sorted, std::size_t blockBytes, SortedRuns& runs) {
@@ -129,6 +131,8 @@ void WriteRun(const LineList& sorted, std::size_t blockBytes, SortedRuns& runs) 
     AppendBuffers buffers(blockBytes, kPackedWrite);
     for (std::size_t s = begin; s < end; ++s) {
       RunAppender out{run.file, fileEnd, buffers};
+      // The stretch's first line follows the last of the stretch before.
+      if (s > 0) out.lineBefore = sorted.line(s * kStretchLines - 1).size();
       const std::size_t last = std::min(count, (s + 1) * kStretchLines);
       for (std::size_t i = s * kStretchLines; i < last; ++i) {
         // Sorted lines lie all over the text: asking for those ahead early hides the wait.

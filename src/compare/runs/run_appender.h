@@ -38,6 +38,7 @@ struct AppendedText {
   std::vector<RunBlock> blocks;
   std::vector<RunKey> keys;
   std::uint64_t size = 0;
+  std::size_t longestLines = 0;  // two in a row with the LF between, as RunFile has it
 };
 
 struct RunAppender {
@@ -48,6 +49,7 @@ struct RunAppender {
   bool midLine = false;          // that block begins inside a line longer than a block
   std::size_t waiting = 0;       // the packed bytes not yet written
   std::size_t firstWaiting = 0;  // the first of the blocks that are among them
+  std::size_t lineBefore = 0;    // the bytes of the line before the next one, where there is one
   AppendedText done;             // the blocks packed so far
 
   RunAppender(const platform::TemporaryFile& runFile, std::atomic<std::uint64_t>& end,

@@ -13,8 +13,9 @@ std::size_t KeptFrom(const RunReader& reader) {
                   static_cast<std::size_t>(reader.passed.data() - reader.buffer.get()));
 }
 
-// Moves the bytes still needed to the front and reads on, whole blocks while they fit; grows the
-// buffer where not even the next block's part fits beside the bytes still needed.
+// Moves the bytes still needed to the front and reads on, whole blocks while they fit. The buffer
+// has the room for the run's longest line (RunReaderBytes): where not even the next block's part
+// fits beside the bytes still needed, the run holds a line longer than it was written with.
 void RefillReader(RunReader& reader, BlockRoom& room) {
   const std::size_t kept = KeptFrom(reader);
   const std::size_t passedAt =
@@ -34,12 +35,7 @@ void RefillReader(RunReader& reader, BlockRoom& room) {
         static_cast<std::size_t>(std::min(block.start + block.size, reader.end) - reader.offset);
     if (reader.capacity - reader.filled < block.size) {
       if (reader.filled > before) break;  // the lines read so far come first
-      // A line longer than the buffer: twice the room, and the bytes already there moved along.
-      const std::size_t capacity = std::max(reader.capacity * 2, reader.filled + block.size);
-      auto larger = std::make_unique_for_overwrite<char[]>(capacity);
-      std::memcpy(larger.get(), reader.buffer.get(), reader.filled);
-      reader.buffer = std::move(larger);
-      reader.capacity = capacity;
+      RaiseDamagedRun();
     }
     char* const at = reader.buffer.get() + reader.filled;
     if (take == block.size) {
@@ -103,10 +99,25 @@ void EnsureBuffer(std::unique_ptr<char[]>& buffer, std::size_t& size, std::size_
   size = capacity;
 }
 
-std::size_t LargestBlock(std::span<const RunStretch> stretches) {
-  std::size_t largest = 1;
-  for (const RunStretch& stretch : stretches) largest = std::max(largest, stretch.run->blockBytes);
-  return largest;
+// Gives the cursor a reader for each run, with the room for the run's longest line, and the room
+// for the largest block of them.
+template <typename RunOf>
+void ReserveReaders(RunCursor& cursor, std::size_t readers, RunOf runOf, std::size_t bufferBytes) {
+  if (cursor.readers.size() < readers) cursor.readers.resize(readers);
+  cursor.heap.reserve(readers);
+  std::size_t blockBytes = 1;
+  for (std::size_t i = 0; i < readers; ++i) {
+    const RunFile& run = runOf(i);
+    RunReader& reader = cursor.readers[i];
+    EnsureBuffer(reader.buffer, reader.capacity,
+                 RunReaderBytes(bufferBytes, run.blockBytes, run.longestLines));
+    blockBytes = std::max(blockBytes, run.blockBytes);
+  }
+  if (cursor.room.size < blockBytes) {
+    cursor.room.staging = std::make_unique_for_overwrite<char[]>(blockBytes);
+    cursor.room.text = std::make_unique_for_overwrite<char[]>(blockBytes);
+    cursor.room.size = blockBytes;
+  }
 }
 
 }  // namespace
@@ -117,24 +128,27 @@ std::vector<RunStretch> WholeRuns(std::span<const RunFile> runs) {
   return stretches;
 }
 
-void ReserveRunCursor(RunCursor& cursor, std::size_t readers, std::size_t bufferBytes,
-                      std::size_t blockBytes) {
-  if (cursor.readers.size() < readers) cursor.readers.resize(readers);
-  cursor.heap.reserve(readers);
-  for (RunReader& reader : cursor.readers) {
-    // Room for two blocks, so that the next block fits beside the end of the one before.
-    EnsureBuffer(reader.buffer, reader.capacity, std::max(bufferBytes, 2 * blockBytes));
+void ReserveRunCursor(RunCursor& cursor, std::span<const RunFile* const> runs,
+                      std::size_t bufferBytes) {
+  ReserveReaders(
+      cursor, runs.size(), [runs](std::size_t i) -> const RunFile& { return *runs[i]; },
+      bufferBytes);
+}
+
+std::uint64_t LongLineRoom(std::span<const RunFile* const> runs, std::size_t bufferBytes) {
+  std::uint64_t bytes = 0;
+  for (const RunFile* run : runs) {
+    bytes += RunReaderBytes(bufferBytes, run->blockBytes, run->longestLines) -
+             RunReaderBytes(bufferBytes, run->blockBytes, 0);
   }
-  if (cursor.room.size < blockBytes) {
-    cursor.room.staging = std::make_unique_for_overwrite<char[]>(blockBytes);
-    cursor.room.text = std::make_unique_for_overwrite<char[]>(blockBytes);
-    cursor.room.size = blockBytes;
-  }
+  return bytes;
 }
 
 void OpenRunCursor(RunCursor& cursor, std::span<const RunStretch> stretches,
                    std::size_t bufferBytes) {
-  ReserveRunCursor(cursor, stretches.size(), bufferBytes, LargestBlock(stretches));
+  ReserveReaders(
+      cursor, stretches.size(),
+      [stretches](std::size_t i) -> const RunFile& { return *stretches[i].run; }, bufferBytes);
   cursor.heap.clear();
   cursor.lastTaken = 0;
   cursor.started = false;

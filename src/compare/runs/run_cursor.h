@@ -55,17 +55,23 @@ struct RunCursor {
   BlockRoom room;
 };
 
-// A cursor over the stretches of runs, each read through a buffer of about bufferBytes. A cursor
-// opened again keeps the buffers it has where they are large enough, so that a merge in ranges
-// that reuses its cursors allocates nothing once they are made. Raises RunFailure when a run
-// cannot be read. The runs must stay where they are while the cursor reads them.
+// A cursor over the stretches of runs, each read through a buffer of about bufferBytes with the
+// room for its run's longest line (RunReaderBytes), so that no buffer grows once the cursor is
+// open. A cursor opened again keeps the buffers it has where they are large enough, so that a
+// merge in ranges that reuses its cursors, reader i for stretches of run i, allocates nothing
+// once they are made. Raises RunFailure when a run cannot be read. The runs must stay where they
+// are while the cursor reads them.
 void OpenRunCursor(RunCursor& cursor, std::span<const RunStretch> stretches,
                    std::size_t bufferBytes);
 
-// Makes the buffers of a cursor for up to readers stretches of runs with blocks of up to
-// blockBytes, without reading anything yet.
-void ReserveRunCursor(RunCursor& cursor, std::size_t readers, std::size_t bufferBytes,
-                      std::size_t blockBytes);
+// Makes the buffers of a cursor for stretches of the runs, reader i for run i, without reading
+// anything yet.
+void ReserveRunCursor(RunCursor& cursor, std::span<const RunFile* const> runs,
+                      std::size_t bufferBytes);
+
+// The bytes that readers of the runs take for their long lines beyond their buffers of
+// bufferBytes.
+std::uint64_t LongLineRoom(std::span<const RunFile* const> runs, std::size_t bufferBytes);
 
 // Ends the cursor's walk; its buffers stay for the next open.
 void CloseRunCursor(RunCursor& cursor);

@@ -13,11 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "compare/plan/memory_plan.h"
 #include "platform/platform.h"
-
-// The least that a run is written or read in at once, a page: no block is smaller, nor any
-// buffer that runs are read back, looked up or combined through.
-inline constexpr std::size_t kRunPage = 4096;
 
 struct RunBlock {
   std::uint64_t at = 0;        // where its bytes begin in the file
@@ -44,6 +41,9 @@ struct RunFile {
   std::uint64_t stored = 0;  // the bytes of the file
   unsigned level = 0;        // 0 for a sorted piece; one more than its sources for combined runs
   std::size_t blockBytes = 0;
+  // The bytes of its longest two lines in a row with the LF between (or of its only line and an
+  // LF), the most that a reader of the run holds of it at once.
+  std::size_t longestLines = 0;
   std::vector<RunBlock> blocks;  // in the order of the text
   std::vector<RunKey> keys;      // in the order of the text
 };
@@ -51,9 +51,7 @@ struct RunFile {
 // The runs of one input, closed (and so removed) when they go.
 struct SortedRuns {
   std::vector<RunFile> files;
-  std::uint64_t lineCount = 0;    // over all runs
-  std::size_t readBuffer = 0;     // the bytes each run is read back through by one merge
-  std::uint64_t mergeMemory = 0;  // the memory the merge of the runs may take
+  std::uint64_t lineCount = 0;  // over all runs
 
   SortedRuns() = default;
   SortedRuns(const SortedRuns&) = delete;

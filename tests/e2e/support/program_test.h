@@ -182,15 +182,18 @@ class ProgramTest : public ::testing::Test {
     return full ? argument : PathOf(argument);
   }
 
-  // The summary that must end a comparison of two inputs made by Write.
+  // The summary that must end a comparison of two inputs made by Write, its sizes grouped by the
+  // separator of ctest's runs where no other is given.
   std::string CountedSummary(const std::string& first, const std::string& second,
-                             const SummaryCounts& counts) const {
-    return SummaryText(InputOf(first), InputOf(second), counts, kSummarySeparator);
+                             const SummaryCounts& counts,
+                             std::optional<char> separator = kSummarySeparator) const {
+    return SummaryText(InputOf(first), InputOf(second), counts, separator);
   }
 
   // The same, with the counts taken from the result files that the test expects in the folder.
   std::string Summary(const std::string& first, const std::string& second,
-                      const FolderContent& results) const {
+                      const FolderContent& results,
+                      std::optional<char> separator = kSummarySeparator) const {
     const auto lines = [&results](const std::string& argument, std::string_view marker) {
       const auto found = results.find(ResultName(argument, marker));
       if (found == results.end()) {
@@ -201,7 +204,8 @@ class ProgramTest : public ::testing::Test {
     return CountedSummary(
         first, second,
         {lines(first, ".duplicate"), lines(first, ".difference"), lines(first, ".samevalue"),
-         lines(second, ".duplicate"), lines(second, ".difference")});
+         lines(second, ".duplicate"), lines(second, ".difference")},
+        separator);
   }
 
   std::string root;    // private to the test; the program's captured output lands here
