@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,6 +119,51 @@ std::uint64_t PhysicalMemory() {
   return pages > 0 && pageSize > 0 ? std::uint64_t(pages) * std::uint64_t(pageSize) : 0;
 #endif
 }
+
+#ifndef _WIN32
+std::uint64_t BlockBytes(const char* name) {
+  struct stat status;
+  return stat(name, &status) == 0 ? static_cast<std::uint64_t>(status.st_blocks) * 512 : 0;
+}
+
+// A small ext4 mounted over the folder "disk" through a loop device, for as long as it lives.
+struct SmallExt4 {
+  bool mounted = std::system(
+                     "truncate -s 64M disk.img && mkfs.ext4 -q -F disk.img >/dev/null "
+                     "2>&1 && mkdir disk && mount -o loop disk.img disk 2>/dev/null") == 0;
+  ~SmallExt4() {
+    if (mounted) {
+      EXPECT_EQ(std::system("umount disk"), 0);
+    }
+  }
+};
+
+// The blocks asked for ahead of one result file's writes go back, before it is closed, once a
+// write to another finds the disk near full.
+TEST_F(ResultFileTest, BlocksAskedForAheadGoBackWhenTheDiskNearsFull) {
+  const SmallExt4 disk;
+  if (!disk.mounted) GTEST_SKIP() << "mounting an ext4 through a loop device is not permitted here";
+  platform::OutputFile first;
+  platform::OutputFile second;
+  ASSERT_FALSE(platform::OpenOutputFile("disk/first.txt", first).has_value());
+  ASSERT_FALSE(platform::OpenOutputFile("disk/second.txt", second).has_value());
+  const std::string piece(64 << 10, 'p');
+  ASSERT_FALSE(platform::WriteOutputFile(first, piece).has_value());
+  EXPECT_GE(BlockBytes("disk/first.txt"), std::uint64_t{4} << 20) << "nothing was asked for ahead";
+  // A few MiB are left, short of what a request keeps.
+  struct statvfs room;
+  ASSERT_EQ(statvfs("disk", &room), 0);
+  const std::uint64_t free = static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize;
+  const std::string fill =
+      "fallocate -l " + std::to_string(free - (std::uint64_t{6} << 20)) + " disk/filler";
+  ASSERT_EQ(std::system(fill.c_str()), 0);
+  ASSERT_FALSE(platform::WriteOutputFile(second, piece).has_value());
+  EXPECT_LE(BlockBytes("disk/first.txt"), piece.size());
+  EXPECT_LE(BlockBytes("disk/second.txt"), piece.size());
+  EXPECT_FALSE(platform::CloseOutputFile(first).has_value());
+  EXPECT_FALSE(platform::CloseOutputFile(second).has_value());
+}
+#endif
 
 // A figure read from the wrong place, or the large number that stands for none found, would let
 // the memory plan count on memory that is not there.

@@ -2,8 +2,8 @@
 # Installs what building and testing linemate needs on Debian, where it is missing:
 # the compilers, CMake, GoogleTest's sources, Wine, clang-format, the Japanese locales, what
 # the packaging test uses (dpkg-shlibdeps for the .deb's dependencies, lintian), man and groff
-# for the test of the manual pages, and liblz4, which the block codec's tests read and write
-# blocks with (the program itself links none of it).
+# for the test of the manual pages, e2fsprogs for the tests on a small ext4, and liblz4, which
+# the block codec's tests read and write blocks with (the program itself links none of it).
 set -euo pipefail
 
 packages=()
@@ -21,6 +21,7 @@ need dpkg-shlibdeps dpkg-dev
 need lintian lintian
 need man man-db
 need preconv groff-base
+need mkfs.ext4 e2fsprogs
 [ -x /usr/bin/time ] || packages+=(time)
 [ -f /usr/include/benchmark/benchmark.h ] || packages+=(libbenchmark-dev)
 [ -f /usr/include/lz4hc.h ] || packages+=(liblz4-dev)

@@ -174,8 +174,9 @@ std::optional<SystemError> ReadTemporaryPiece(const TemporaryFile& file, std::ui
 void CloseTemporaryFile(TemporaryFile& file);
 
 // Makes Ctrl-C, SIGTERM and SIGHUP (the console's close and logoff events on Windows) remove
-// every temporary file and blank the line noted by NoteShownLine before the process ends as the
-// signal would end it. Called at start-up.
+// every temporary file, give back the blocks allocated past the end of each result file, and
+// blank the line noted by NoteShownLine before the process ends as the signal would end it.
+// Called at start-up.
 void CleanUpOnInterrupt();
 
 // The columns that the line redrawn in place on standard error (a terminal) takes now, 0 once it
@@ -206,6 +207,7 @@ struct OutputFile {
   std::uint64_t written = 0;   // bytes written to it so far, all of them since it was emptied
   std::uint64_t reserved = 0;  // bytes from its start whose blocks were asked for beforehand
   bool reserves = true;        // its file system still takes such requests
+  int slot = -1;               // where the layer keeps it while blocks may be held for it
 };
 
 // Opens the file for writing, creating it where it is missing, and holds it: others may read it

@@ -27,6 +27,7 @@
 #include "platform/platform.h"
 #include "platform/posix_encoding.h"
 #include "platform/posix_error.h"
+#include "platform/posix_reservation.h"
 
 namespace platform {
 namespace {
@@ -66,7 +67,8 @@ void ReserveStandardStreams() {
   }
 }
 
-std::optional<SystemError> WriteAll(int fd, std::string_view bytes) {
+// Writes all the bytes; what the system took is gone from them where it fails part way.
+std::optional<SystemError> WriteAllOf(int fd, std::string_view& bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0) {
@@ -74,6 +76,41 @@ std::optional<SystemError> WriteAll(int fd, std::string_view bytes) {
       return PosixError(errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return std::nullopt;
+}
+
+std::optional<SystemError> WriteAll(int fd, std::string_view bytes) {
+  return WriteAllOf(fd, bytes);
+}
+
+// The pieces that one gathered write takes at most.
+constexpr std::size_t kGathered = 64;
+
+// Writes the pieces from the byte done on, as one write of all their bytes would, in one call
+// where the system takes them all; done counts what it took, where it fails part way too.
+std::optional<SystemError> WriteGathered(int fd, std::span<const std::string_view> pieces,
+                                         std::size_t& done) {
+  if (done == 0) {
+    iovec vectors[kGathered];
+    const std::size_t count = std::min(pieces.size(), kGathered);
+    for (std::size_t i = 0; i < count; ++i) {
+      vectors[i] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
+    }
+    const ssize_t written = writev(fd, vectors, static_cast<int>(count));
+    if (written < 0 && errno != EINTR) return PosixError(errno);
+    done = written < 0 ? 0 : static_cast<std::size_t>(written);
+  }
+  // What a short write left goes out piece by piece.
+  std::size_t skip = done;
+  for (const std::string_view piece : pieces) {
+    const std::size_t skipped = std::min(skip, piece.size());
+    skip -= skipped;
+    std::string_view left = piece.substr(skipped);
+    const std::size_t before = left.size();
+    auto error = WriteAllOf(fd, left);
+    done += before - left.size();
+    if (error) return error;
   }
   return std::nullopt;
 }
@@ -467,43 +504,12 @@ std::optional<SystemError> EmptyOutputFile(OutputFile& file) {
   return std::nullopt;
 }
 
-// The blocks of a result file are asked for this many bytes ahead of its writes at least.
-constexpr std::uint64_t kReserveStep = std::uint64_t{4} << 20;
-
-// Has the file system allocate the blocks of a result file ahead of the writes: a write then
-// fills blocks in place, where otherwise it reserves them page by page (on ext4 a result file is
-// written in two thirds of the time, in the merge's writes of some 64 KiB as in larger ones). The
-// file's size moves with the writes alone, so that it holds whole lines at every moment; the
-// blocks past its end go when it is closed. A system that cannot, or has no room, is asked no
-// more, and left to the writes to tell.
-void ReserveNextBytes(OutputFile& file, std::size_t bytes) {
-#ifdef __linux__
-  if (!file.isRegular || !file.reserves || file.written + bytes <= file.reserved) return;
-  const std::uint64_t step = std::max<std::uint64_t>(bytes, kReserveStep);
-  if (fallocate(static_cast<int>(file.handle), FALLOC_FL_KEEP_SIZE,
-                static_cast<off_t>(file.written), static_cast<off_t>(step)) != 0) {
-    file.reserves = false;
-    return;
-  }
-  file.reserved = file.written + step;
-#else
-  (void)file;
-  (void)bytes;
-#endif
-}
-
-// Gives back the blocks asked for past the end of a result file; truncating it at its own size
-// leaves every byte it holds.
-void ReleaseReservedBytes(const OutputFile& file) {
-  if (!file.isRegular || file.reserved <= file.written) return;
-  const int fd = static_cast<int>(file.handle);
-  struct stat status;
-  if (fstat(fd, &status) == 0 && status.st_size > 0) (void)ftruncate(fd, status.st_size);
-}
-
 std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view bytes) {
-  ReserveNextBytes(file, bytes.size());
-  if (auto error = WriteAll(static_cast<int>(file.handle), bytes)) return error;
+  std::string_view left = bytes;
+  if (auto error = WriteReserving(
+          file, bytes.size(), [&] { return WriteAllOf(static_cast<int>(file.handle), left); })) {
+    return error;
+  }
   file.written += bytes.size();
   return std::nullopt;
 }
@@ -511,35 +517,23 @@ std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view by
 std::optional<SystemError> WriteOutputPieces(OutputFile& file,
                                              std::span<const std::string_view> pieces) {
   const int fd = static_cast<int>(file.handle);
-  constexpr std::size_t kGathered = 64;
-  iovec vectors[kGathered];
   while (!pieces.empty()) {
-    const std::size_t count = std::min(pieces.size(), kGathered);
+    const std::span<const std::string_view> group =
+        pieces.first(std::min(pieces.size(), kGathered));
     std::size_t total = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      vectors[i] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
-      total += pieces[i].size();
-    }
-    ReserveNextBytes(file, total);
-    const ssize_t written = writev(fd, vectors, static_cast<int>(count));
-    if (written < 0 && errno != EINTR) return PosixError(errno);
-    // What a short write left goes out piece by piece.
-    std::size_t done = written < 0 ? 0 : static_cast<std::size_t>(written);
-    if (done < total) {
-      for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t skip = std::min(done, pieces[i].size());
-        done -= skip;
-        if (auto error = WriteAll(fd, pieces[i].substr(skip))) return error;
-      }
+    for (const std::string_view piece : group) total += piece.size();
+    std::size_t done = 0;
+    if (auto error = WriteReserving(file, total, [&] { return WriteGathered(fd, group, done); })) {
+      return error;
     }
     file.written += total;
-    pieces = pieces.subspan(count);
+    pieces = pieces.subspan(group.size());
   }
   return std::nullopt;
 }
 
 std::optional<SystemError> CloseOutputFile(OutputFile& file) {
-  ReleaseReservedBytes(file);
+  StopReserving(file);
   const int fd = static_cast<int>(file.handle);
   file.handle = -1;
   if (close(fd) != 0) return PosixError(errno);

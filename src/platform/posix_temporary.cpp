@@ -1,7 +1,7 @@
 // The run's temporary files on POSIX systems: made without a name where the system allows it,
 // else unlinked the moment they are made, so that nothing stays behind however the process ends.
-// The handler of Ctrl-C, SIGTERM and SIGHUP that removes a name left also blanks the progress
-// line.
+// The handler of Ctrl-C, SIGTERM and SIGHUP that removes a name left also gives back the blocks
+// held past the end of each result file and blanks the progress line.
 #include "platform/posix_temporary.h"
 
 #include <fcntl.h>
@@ -19,6 +19,7 @@
 #include <mutex>
 
 #include "platform/posix_error.h"
+#include "platform/posix_reservation.h"
 
 namespace platform {
 namespace {
@@ -87,6 +88,7 @@ void BlankShownLine() {
 extern "C" void CleanUpAndEnd(int signal) {
   const int saved = errno;
   if (gPendingNamed.load(std::memory_order_acquire)) unlink(gPendingName);
+  GiveBackAtSignal();
   BlankShownLine();
   errno = saved;
   // SA_RESETHAND has put the default action back: raised again, the signal ends the process as it

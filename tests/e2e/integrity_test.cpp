@@ -2,6 +2,7 @@
 // damaged, and an input that another program writes while it is read. And what must not stop a
 // run that is sound: a change of an input's status alone, or an address-space limit that leaves
 // room for the threads. Each run ends with the right results, or with the report and exit code 1.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/comparison_model.h"
@@ -21,7 +24,9 @@
 #include "support/process_watch.h"
 #include "support/program_test.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "support/wine_unix_side.h"
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +45,28 @@ std::string WideLines(unsigned seed, std::uint64_t bytes) {
   }
   return text;
 }
+
+// The input as it is read: whole in memory, or in pieces through runs.
+struct ReadPath {
+  const char* name;
+  Environment setting;
+};
+
+void PrintTo(const ReadPath& p, std::ostream* os) { *os << p.name; }
+
+enum class StatusChange { kSameMode, kNewLink, kReadTime, kSameOwner };
+
+struct StatusCase {
+  const char* name;
+  StatusChange change;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+const StatusCase kStatusChanges[] = {{"ModeSetAsItWas", StatusChange::kSameMode},
+                                     {"HardLinkMade", StatusChange::kNewLink},
+                                     {"ReadTimeTouched", StatusChange::kReadTime},
+                                     {"OwnerSetAsItWas", StatusChange::kSameOwner}};
 
 #ifndef _WIN32
 
@@ -161,14 +188,6 @@ class WatchedRead : public ProgramTest {
   }
 };
 
-// The input as it is read: whole in memory, or in pieces through runs.
-struct ReadPath {
-  const char* name;
-  Environment setting;
-};
-
-void PrintTo(const ReadPath& p, std::ostream* os) { *os << p.name; }
-
 const ReadPath kReadPaths[] = {
     {"Whole", {{"LINEMATE_THREADS", "1"}}},
     {"InPieces", {{"LINEMATE_THREADS", "1"}, {"LINEMATE_MEMORY", "16M"}}},
@@ -249,20 +268,6 @@ INSTANTIATE_TEST_SUITE_P(Inputs, WrittenWhileRead,
                                   std::get<1>(info.param).name;
                          });
 
-enum class StatusChange { kSameMode, kNewLink, kReadTime, kSameOwner };
-
-struct StatusCase {
-  const char* name;
-  StatusChange change;
-};
-
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
-
-const StatusCase kStatusChanges[] = {{"ModeSetAsItWas", StatusChange::kSameMode},
-                                     {"HardLinkMade", StatusChange::kNewLink},
-                                     {"ReadTimeTouched", StatusChange::kReadTime},
-                                     {"OwnerSetAsItWas", StatusChange::kSameOwner}};
-
 void ChangeStatus(StatusChange change, const std::string& path, const std::string& linkPath) {
   struct stat status;
   ASSERT_EQ(stat(path.c_str(), &status), 0);
@@ -336,6 +341,124 @@ std::string ShortLinesAroundALongOne(unsigned seed) {
   }
   return text;
 }
+
+// Changes the status of a file again and again until stopped, as a backup or an indexing program
+// may: natively from a thread of the test, under Wine from a loop of Wine's Unix side, since the
+// Windows test itself can change no mode or owner that the Unix side keeps.
+class StatusChanger {
+ public:
+  StatusChanger(StatusChange change, std::string path, std::string linkPath, std::string marks)
+      : change_(change),
+        path_(std::move(path)),
+        link_(std::move(linkPath)),
+        marks_(std::move(marks)) {}
+  ~StatusChanger() { Stop(); }
+
+  // Gives the reason where no changer can be started.
+  std::optional<std::string> Start() {
+#ifdef _WIN32
+    const std::string file = wine_unix_side::UnixPathOf(path_);
+    const std::string link = wine_unix_side::UnixPathOf(link_);
+    const std::string marks = wine_unix_side::UnixPathOf(marks_);
+    if (file.empty()) return "a status is changed through Wine's Unix side, and this is no Wine";
+    const std::string q = "'" + file + "'";
+    // What each kind of change runs in the loop, after what it finds out first.
+    const std::string first[] = {"m=$(stat -c %a " + q + "); ", "", "",
+                                 "o=$(stat -c %u:%g " + q + "); "};
+    const std::string step[] = {"chmod $m " + q, "ln -f " + q + " '" + link + "'", "touch -a " + q,
+                                "chown $o " + q};
+    const auto kind = static_cast<std::size_t>(change_);
+    const std::string loop = first[kind] + "n=0; while [ ! -e '" + marks + "-stop' ]; do " +
+                             step[kind] + "; n=$((n+1)); done; echo $n > '" + marks + "-count'";
+    if (!wine_unix_side::StartUnixProgram("/bin/sh -c \"" + loop + "\"")) {
+      return "Wine could not start the Unix shell";
+    }
+#else
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        if (change_ == StatusChange::kNewLink) std::filesystem::remove(link_);
+        ChangeStatus(change_, path_, link_);
+        ++changes_;
+      }
+    });
+#endif
+    started_ = true;
+    return std::nullopt;
+  }
+
+  // Ends the changes; gives how many were made.
+  std::uint64_t Stop() {
+    if (!started_) return changes_;
+    started_ = false;
+#ifdef _WIN32
+    WriteFileBytes(marks_ + "-stop", "");
+    changes_ = std::stoull(wine_unix_side::AwaitLine(marks_ + "-count"));
+#else
+    stop_ = true;
+    thread_.join();
+#endif
+    return changes_;
+  }
+
+ private:
+  StatusChange change_;
+  std::string path_;
+  std::string link_;
+  std::string marks_;
+  bool started_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> changes_{0};
+#ifndef _WIN32
+  std::thread thread_;
+#endif
+};
+
+// Whole with one thread or all, through runs of a small budget with all threads, through larger
+// runs with one.
+const ReadPath kLoopedPaths[] = {
+    {"Whole", {{"LINEMATE_THREADS", "1"}}},
+    {"WholeWithEveryThread", {}},
+    {"InSmallPieces", {{"LINEMATE_MEMORY", "1M"}}},
+    {"InPieces", {{"LINEMATE_THREADS", "1"}, {"LINEMATE_MEMORY", "16M"}}},
+};
+
+class StatusTouchedThroughoutTheRun
+    : public ProgramTest,
+      public ::testing::WithParamInterface<std::tuple<ReadPath, StatusCase>> {};
+
+// The first input's status keeps changing for the whole run: while it is read, and again while
+// it is read once more to be compared with what was read. Its size, its last-write time and its
+// bytes stay as they were, so the run goes on to the right results however often the status
+// moved.
+TEST_P(StatusTouchedThroughoutTheRun, LeavesTheRunAlone) {
+  const auto& [path, change] = GetParam();
+  const std::string first = WideLines(7, 16 << 20);
+  const std::string second = WideLines(8, 1 << 20);
+  Write("a.txt", first);
+  Write("b.txt", second);
+  ProgramRun run;
+  {
+    StatusChanger changer(change.change, PathOf("a.txt"), PathOf("a.link"),
+                          JoinPath(root, "status-loop"));
+    if (auto reason = changer.Start()) GTEST_SKIP() << *reason;
+    run = Run({"a.txt", "b.txt"}, path.setting);
+    EXPECT_GT(changer.Stop(), 1u) << "the status was not changed again and again";
+  }
+  FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
+  if (change.change == StatusChange::kNewLink) expected["a.link"] = first;
+  ExpectRun(run, 0, Summary("a.txt", "b.txt", expected), "");
+  ExpectFolder(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, StatusTouchedThroughoutTheRun,
+                         ::testing::Combine(::testing::ValuesIn(kLoopedPaths),
+                                            ::testing::ValuesIn(kStatusChanges)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  std::get<1>(info.param).name;
+                         });
+
+using AddressSpace = ProgramTest;
 
 struct AddressSpaceCase {
   const char* name;

@@ -23,8 +23,11 @@ bool SameContentVersion(const platform::FileVersion& a, const platform::FileVers
   return a.size == b.size && a.modified == b.modified;
 }
 
-// Compares what the file holds now with what was read, where its status changed since; the
-// status as found then stands for the file from then on.
+// Compares what the file holds now with what was read, where its status changed since. The
+// bytes decide: a status that moves again while they are compared (a backup or an indexer
+// touching it in a loop) ends nothing, where the size and the last-write time stay as they were.
+// The status as found before the comparison stands for the file from then on, so that a change
+// met during it is looked at again by the next check.
 void CheckUnchanged(platform::InputFile& file, std::string_view name,
                     const std::function<bool()>& sameBytes) {
   const platform::FileVersion before = VersionNow(file, name);
@@ -33,15 +36,19 @@ void CheckUnchanged(platform::InputFile& file, std::string_view name,
   if (before.statusChanged == file.version.statusChanged) return;
   const bool same = sameBytes();
   // A write while the file was compared shows in the version, if not in the bytes compared.
-  const platform::FileVersion after = VersionNow(file, name);
-  if (!same || !SameContentVersion(after, file.version) ||
-      after.statusChanged != before.statusChanged) {
+  if (!same || !SameContentVersion(VersionNow(file, name), file.version)) {
     throw InputChangedFailure(platform::FullPath(name));
   }
-  file.version = after;
+  file.version = before;
 }
 
 }  // namespace
+
+void CheckSizeAndLastWrite(const platform::InputFile& file, std::string_view name) {
+  if (!SameContentVersion(VersionNow(file, name), file.version)) {
+    throw InputChangedFailure(platform::FullPath(name));
+  }
+}
 
 void CheckUnchangedFrom(platform::InputFile& file, std::string_view name,
                         std::span<const char> text) {

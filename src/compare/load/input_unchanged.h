@@ -12,6 +12,10 @@
 #include "compare/load/read_input.h"
 #include "platform/platform.h"
 
+// Raises RunFailure where the file's size or last-write time is no longer what it was when
+// opened: what tells a change of content at the cost of one look at its status.
+void CheckSizeAndLastWrite(const platform::InputFile& file, std::string_view name);
+
 // Raises RunFailure where the file's bytes from its start are no longer text, which is what was
 // read of it; text.size() may be less than the file's size where its text ended at a NUL.
 void CheckUnchangedFrom(platform::InputFile& file, std::string_view name,

@@ -126,7 +126,13 @@ void SortIntoRuns(InputSide& side, std::string_view name, const PiecePlan& plan,
     // The piece before was sorted first: its failure is the one to report, if it had one.
     WorkThenWaitFor(sorting, [&] {
       ended = ReadPiece(file, name, offset, buffer, checksums);
-      CheckUnchangedFrom(file, name, checksums);
+      // The bytes are compared once, after the last piece: a status that keeps moving would
+      // otherwise have each piece read all the earlier ones again.
+      if (ended) {
+        CheckUnchangedFrom(file, name, checksums);
+      } else {
+        CheckSizeAndLastWrite(file, name);
+      }
     });
     offset += buffer.filled - carried;
     const std::size_t size =

@@ -1,7 +1,8 @@
 // A disk of a test's own: a tmpfs of a few pages mounted over the test's folder, so that space
-// runs out exactly where the test wants it to. Natively the test mounts it itself (as root).
-// Under Wine the Windows test has Wine's Unix side mount it: Wine starts Unix programs as well,
-// and the Windows program then writes to a real full disk through its drive letter.
+// runs out exactly where the test wants it to; or a small ext4 through a loop device. Natively the
+// test mounts it itself (as root). Under Wine the Windows test has Wine's Unix side mount it: Wine
+// starts Unix programs as well, and the Windows program then writes to a real full disk through its
+// drive letter.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,11 @@
 #else
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #endif
 
@@ -58,7 +61,22 @@ inline std::uint64_t FreeBytes(const std::string& folder) {
   return available.QuadPart;
 }
 
+// A command of the Unix shell and its exit status; nothing where no shell can be started.
+inline std::optional<int> RunShell(const std::string& folder, const std::string& command) {
+  return wine_unix_side::RunUnixShell(folder, command);
+}
+
+inline std::string UnixPath(const std::string& path) { return wine_unix_side::UnixPathOf(path); }
+
 #else
+
+inline std::optional<int> RunShell(const std::string&, const std::string& command) {
+  const int status = std::system(command.c_str());
+  if (status == -1 || !WIFEXITED(status)) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
+inline std::string UnixPath(const std::string& path) { return path; }
 
 inline std::optional<std::string> MountSmallDisk(const std::string& folder, std::uint64_t bytes) {
   const std::string options = "size=" + std::to_string(bytes);
@@ -87,3 +105,23 @@ inline std::uint64_t FreeBytes(const std::string& folder) {
 }
 
 #endif
+
+// An ext4 file system of the given size, made in the image file and mounted over the folder
+// through a loop device: a disk whose blocks are allocated as on a real one, requests for blocks
+// ahead of the writes included. Gives the reason when it cannot be.
+inline std::optional<std::string> MountSmallExt4(const std::string& folder,
+                                                 const std::string& image, std::uint64_t bytes) {
+  const std::string unixImage = UnixPath(image);
+  if (unixImage.empty()) return "an ext4 is mounted through Wine's Unix side, and this is no Wine";
+  if (RunShell(folder, "command -v mkfs.ext4 >/dev/null 2>&1") != 0) {
+    return "mkfs.ext4 is missing (e2fsprogs)";
+  }
+  const auto made =
+      RunShell(folder, "truncate -s " + std::to_string(bytes) + " '" + unixImage +
+                           "' && mkfs.ext4 -q -F '" + unixImage + "' >/dev/null 2>&1");
+  if (made != 0) return "mkfs.ext4 could not make the file system";
+  const auto mounted = RunShell(
+      folder, "mount -o loop '" + unixImage + "' '" + UnixPath(folder) + "' >/dev/null 2>&1");
+  if (mounted != 0) return "mounting through a loop device is not permitted here (CI runs as root)";
+  return std::nullopt;
+}
