@@ -18,7 +18,20 @@ get_filename_component(output_name "${OUTPUT}" NAME)
 set(STAGE "${OUTPUT}.stage")
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}")
-execute_process(COMMAND "${STRIP}" -o "${STAGE}/linemate.exe" "${PROGRAM}" RESULT_VARIABLE result)
+# strip stamps the program with the time it runs, unless SOURCE_DATE_EPOCH says otherwise: it
+# keeps the time of the link (the PE header's TimeDateStamp, little-endian), so that the same
+# program gives the same installer.
+function(read_le32 offset out)
+  file(READ "${PROGRAM}" bytes OFFSET ${offset} LIMIT 4 HEX)
+  string(REGEX REPLACE "(..)(..)(..)(..)" "0x\\4\\3\\2\\1" value "${bytes}")
+  math(EXPR value "${value}")
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+read_le32(60 pe_header)
+math(EXPR stamp_offset "${pe_header} + 8")
+read_le32(${stamp_offset} link_time)
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=${link_time}
+                        "${STRIP}" -o "${STAGE}/linemate.exe" "${PROGRAM}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${STRIP} cannot strip ${PROGRAM}")
 endif()
@@ -50,13 +63,14 @@ set(environment_table
     "CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL \
 LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY \
 `Environment`)")
-# = sets it at install, - takes it off at removal, * in the system's environment (HKLM).
+# = sets it at install, - takes it off at removal, * in the system's environment (HKLM);
+# [INSTALLDIR];[~] puts the folder before what PATH holds.
 set(path_entry
     "INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) VALUES \
 ('PATH', '=-*PATH', '[INSTALLDIR];[~]', 'Program')")
 set(sequence "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES")
 # The summary's -s comes last, as msibuild takes the words after it for its own; the package
-# code replaces the random one of wixl.
+# code replaces the random one of wixl. (The summary's time of creation stays the build's.)
 execute_process(
   COMMAND "${MSIBUILD}" "${STAGE}/${output_name}"
           -q "${environment_table}" -q "${path_entry}"
