@@ -2,9 +2,9 @@
 # The Windows installer as a user meets it, in a fresh Wine prefix of its own: it installs into
 # Program Files, puts that folder on the system's PATH, where a new process finds linemate and
 # compares the examples, and shows in the list of installed programs with its version. Installing
-# the same version again (a repair) and then a higher one (an upgrade, made here from the same
-# files) keeps one PATH entry and one product; removing it leaves PATH and Program Files as they
-# were before the first install.
+# the same version again, plainly and as a repair, and then a higher one (an upgrade, made here
+# from the same files) keeps one PATH entry and one product; removing it leaves PATH and Program
+# Files as they were before the first install.
 # Usage: installer_test.sh BUILD_DIR SOURCE_DIR
 # Exits 77 (skipped) where the build made no installer (it needs wixl and msibuild).
 set -euo pipefail
@@ -78,6 +78,8 @@ version=${version#linemate-}
 install_msi "$msi" || fail "the install ended with $?"
 expect_installed install "$version"
 
+install_msi "$msi" || fail "installing it again ended with $?"
+expect_installed "install again" "$version"
 install_msi "$msi" REINSTALL=ALL REINSTALLMODE=vomus || fail "the repair ended with $?"
 expect_installed repair "$version"
 
