@@ -36,7 +36,10 @@ products() {
       $1 == "DisplayName" { name = $3 }
       $1 == "DisplayVersion" && name == "linemate" { print name, $3 }'
 }
-install_msi() { (cd "$(dirname "$1")" && wine msiexec /i "$(basename "$1")" "${@:2}" /qn </dev/null); }
+# msiexec takes the installer by a name relative to the folder it runs in, and more properties.
+install_msi() {
+  (cd "$(dirname "$1")" && wine msiexec /i "$(basename "$1")" "${@:2}" /qn </dev/null)
+}
 # A new process: linemate is found through the system's PATH alone.
 compare_examples() {
   local folder=$WINEPREFIX/drive_c/examples
@@ -93,7 +96,8 @@ expect_installed "upgrade to $higher" "$higher"
 (cd "$work" && wine msiexec /x "linemate-$higher-x64.msi" /qn </dev/null) ||
   fail "the uninstall ended with $?"
 [ "$(system_path)" = "$path_before" ] || fail "PATH after the uninstall: $(system_path)"
-[ "$(program_files)" = "$files_before" ] || fail "Program Files after the uninstall: $(program_files)"
+[ "$(program_files)" = "$files_before" ] ||
+  fail "Program Files after the uninstall: $(program_files)"
 [ -z "$(products)" ] || fail "still installed: $(products)"
 echo "ok: uninstall, PATH is again $path_before"
 echo "installer test passed"
