@@ -36,7 +36,8 @@ products() {
       $1 == "DisplayName" { name = $3 }
       $1 == "DisplayVersion" && name == "linemate" { print name, $3 }'
 }
-# msiexec takes the installer by a name relative to the folder it runs in, and more properties.
+# Installs with the properties given; msiexec would take a Unix path (/...) for a switch, so it
+# runs in the installer's folder and gets its name alone.
 install_msi() {
   (cd "$(dirname "$1")" && wine msiexec /i "$(basename "$1")" "${@:2}" /qn </dev/null)
 }
