@@ -175,6 +175,101 @@ TEST(UserGuide, HoldsEveryMessageOfTheProgram) {
   }
 }
 
+// The program's text table, src/base/texts.h, as its source spells it: each constant's name and
+// the bytes of its literals, so that a text added there needs a row in doc/messages.md as well.
+struct TableText {
+  std::string name;
+  std::string bytes;
+};
+
+std::vector<TableText> ProgramTexts() {
+  const std::string source = ReadSource("src/base/texts.h");
+  const std::string_view head = "inline constexpr std::string_view ";
+  std::vector<TableText> texts;
+  for (std::size_t at = source.find(head); at != std::string::npos; at = source.find(head, at)) {
+    at += head.size();
+    TableText& text = texts.emplace_back();
+    text.name = source.substr(at, source.find(' ', at) - at);
+    // The literals up to the semicolon, with their escapes: \xNN, \" and \\.
+    for (bool inside = false; at < source.size() && (inside || source[at] != ';'); ++at) {
+      if (source[at] == '"') {
+        inside = !inside;
+      } else if (inside && source[at] == '\\') {
+        ++at;
+        if (source[at] == 'x') {
+          text.bytes += static_cast<char>(std::stoi(source.substr(at + 1, 2), nullptr, 16));
+          at += 2;
+        } else {
+          text.bytes += source[at];
+        }
+      } else if (inside) {
+        text.bytes += source[at];
+      }
+    }
+  }
+  return texts;
+}
+
+// What the table of messages shows as printed: the first cell of each row of doc/messages.md.
+std::vector<std::string> PrintedColumn() {
+  std::vector<std::string> cells;
+  std::istringstream lines(ReadSource("doc/messages.md"));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("| `")) continue;
+    std::string cell = line.substr(2, line.find(" | ", 2) - 2);
+    std::erase(cell, '`');
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
+// The banners' lines are left out: the banner tells what it is itself.
+bool IsBannerText(const TableText& text) { return text.name.starts_with("kBanner"); }
+
+TEST(MessageTable, HasARowForEveryTextOfTheProgram) {
+  const std::vector<TableText> texts = ProgramTexts();
+  // The scan reads the literals as the compiler does, escaped quotes and split literals included.
+  for (const auto& [name, compiled] :
+       {std::pair{"kIoErrorText", kIoErrorText}, std::pair{"kOpenFailureHead", kOpenFailureHead},
+        std::pair{"kBannerDuplicateBody", kBannerDuplicateBody}}) {
+    const auto found = std::find_if(texts.begin(), texts.end(),
+                                    [&](const TableText& t) { return t.name == name; });
+    ASSERT_NE(found, texts.end()) << name << " not among the " << texts.size() << " texts found";
+    EXPECT_EQ(found->bytes, compiled) << name;
+  }
+  const std::vector<std::string> printed = PrintedColumn();
+  ASSERT_GE(printed.size(), texts.size() / 2) << "doc/messages.md holds " << printed.size();
+  for (const TableText& text : texts) {
+    if (IsBannerText(text)) continue;
+    const std::string utf8 = Utf8Of(text.bytes);
+    ASSERT_FALSE(utf8.empty()) << text.name << " does not convert";
+    EXPECT_TRUE(
+        std::any_of(printed.begin(), printed.end(),
+                    [&](const std::string& cell) { return cell.find(utf8) != std::string::npos; }))
+        << text.name << " has no row in doc/messages.md: " << utf8;
+  }
+}
+
+TEST(MessageTable, IsNamedByTheReadmeAndTheManualPages) {
+  EXPECT_NE(ReadSource("README.md").find("(doc/messages.md)"), std::string::npos);
+  for (const char* page : {"doc/linemate.1", "man/ja/man1/linemate.1"}) {
+    EXPECT_NE(ReadSource(page).find("@LINEMATE_DOCDIR@/messages.md"), std::string::npos) << page;
+  }
+}
+
+#ifdef LINEMATE_WINDOWS_README
+// The README.txt of the zip and the installer carries the table, in code page 932 with CR LF.
+TEST(MessageTable, IsInTheWindowsReadme) {
+  const std::string readme = ReadFile(LINEMATE_WINDOWS_README);
+  ASSERT_FALSE(readme.empty()) << "cannot read " << LINEMATE_WINDOWS_README;
+  EXPECT_EQ(FirstFault(readme), std::string::npos) << "README.txt is not Shift_JIS with CR LF";
+  for (const TableText& text : ProgramTexts()) {
+    if (IsBannerText(text)) continue;
+    EXPECT_NE(readme.find(text.bytes), std::string::npos) << text.name << " is not in README.txt";
+  }
+}
+#endif
+
 // The Linux documents: the copies of the guide made at build time (native builds only) and the
 // two manual pages as the source holds them.
 #if defined(LINEMATE_UTF8_GUIDE) && defined(LINEMATE_LINUX_GUIDE)
@@ -378,7 +473,7 @@ std::set<std::string> PresetNames(const std::string& presets, std::string_view k
   return NamesIn(presets.substr(start, end - start), std::regex(R"re("name": "([a-z]+)")re"));
 }
 
-const std::regex kPackageName(R"((linemate[-_][0-9][-_.a-z0-9]*\.(deb|zip)))");
+const std::regex kPackageName(R"((linemate[-_][0-9][-_.a-z0-9]*\.(deb|zip|msi)))");
 
 // What a fresh clone has: a build only after its configure step in the same block, scripts that
 // exist and may be run, presets that exist, and packages named as the build names them.
@@ -393,7 +488,8 @@ TEST(Documents, CommandsHoldOnAFreshClone) {
   ASSERT_TRUE(
       std::regex_search(cmake, version, std::regex(R"(project\(linemate VERSION ([0-9.]+))")));
   const std::set<std::string> packages = {"linemate_" + version[1].str() + "_amd64.deb",
-                                          "linemate-" + version[1].str() + "-windows-x64.zip"};
+                                          "linemate-" + version[1].str() + "-windows-x64.zip",
+                                          "linemate-" + version[1].str() + "-x64.msi"};
   for (const char* document : {"README.md", "bench/README.md"}) {
     const std::string text = ReadSource(document);
     for (const std::string& named : NamesIn(text, kPackageName)) {

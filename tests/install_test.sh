@@ -2,7 +2,8 @@
 # Installs the built program into a fresh prefix, makes its packages and checks them as a user
 # gets them. Natively: the .deb installs into a fresh root with dpkg and is removed again,
 # lintian finds nothing to report, and the source package holds sources only. For Windows: the
-# zip holds one folder with exactly its four files, and the program in it runs under Wine.
+# zip holds one folder with exactly its four files, its texts with CR LF line ends, and the
+# program in it runs under Wine (tests/installer_test.sh tests the installer).
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR [EMULATOR]
 set -euo pipefail
 build=$1 source=$2 emulator=${3:-}
@@ -45,8 +46,17 @@ if [ -n "$emulator" ]; then
 ./linemate-1.0/linemate.exe ./linemate-1.0/linemate10.txt "
   [ "$listing" = "$expected" ] || fail "zip holds: $listing"
   top=$work/unzipped/linemate-1.0
-  # The README keeps its code page 932 bytes and CR LF line ends; the program has no symbols.
-  cmp -s "$top/README.txt" "$source/packaging/README-windows.txt" || fail "README.txt changed"
+  # README.txt is the Windows README with the table of messages after it, in code page 932, and
+  # LICENSE the licence, both with CR LF line ends as the guide has them; the program has no
+  # symbols.
+  readme=$source/packaging/README-windows.txt
+  cmp -s -n "$(stat -c %s "$readme")" "$top/README.txt" "$readme" || fail "README.txt changed"
+  iconv -f CP932 -t UTF-8 "$top/README.txt" | grep -q '^  I/O エラー (NUMBER)' ||
+    fail "README.txt has no table of messages"
+  cmp -s "$top/LICENSE" <(sed 's/$/\r/' "$source/LICENSE") || fail "LICENSE has no CR LF line ends"
+  for text in README.txt LICENSE; do
+    if grep -qv $'\r$' "$top/$text"; then fail "$text has a line without CR LF"; fi
+  done
   cmp -s "$top/linemate10.txt" "$source/doc/linemate10.txt" || fail "linemate10.txt changed"
   if x86_64-w64-mingw32-nm "$top/linemate.exe" 2>&1 | grep -qv "no symbols"; then
     fail "linemate.exe in the zip is not stripped"
@@ -55,7 +65,8 @@ if [ -n "$emulator" ]; then
   run_installed "$top/linemate.exe"
 else
   for f in bin/linemate share/doc/linemate/linemate10.txt share/doc/linemate/linemate10.utf8.txt \
-    share/doc/linemate/copyright share/man/man1/linemate.1.gz share/man/ja/man1/linemate.1.gz; do
+    share/doc/linemate/messages.md share/doc/linemate/copyright share/man/man1/linemate.1.gz \
+    share/man/ja/man1/linemate.1.gz; do
     [ -f "$work/prefix/$f" ] || fail "install lacks $f"
   done
   # The manual pages name the documentation folder of the prefix they were installed under.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing linemate needs on Debian, where it is missing:
 # the compilers, CMake, GoogleTest's sources, Wine, clang-format, the Japanese locales, what
-# the packaging test uses (dpkg-shlibdeps for the .deb's dependencies, lintian), man and groff
-# for the test of the manual pages, e2fsprogs for the tests on a small ext4, and liblz4, which
-# the block codec's tests read and write blocks with (the program itself links none of it).
+# the packaging test uses (dpkg-shlibdeps for the .deb's dependencies, lintian), what makes the
+# Windows installer (wixl, msibuild of msitools), man and groff for the test of the manual pages,
+# e2fsprogs for the tests on a small ext4, and liblz4, which the block codec's tests read and
+# write blocks with (the program itself links none of it).
 set -euo pipefail
 
 packages=()
@@ -19,6 +20,8 @@ need python3 python3
 need hyperfine hyperfine
 need dpkg-shlibdeps dpkg-dev
 need lintian lintian
+need wixl wixl
+need msibuild msitools
 need man man-db
 need preconv groff-base
 need mkfs.ext4 e2fsprogs

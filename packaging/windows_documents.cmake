@@ -1,0 +1,123 @@
+# Runs at build time: writes the two texts that the zip and the installer put beside the program,
+# with CR LF line ends as Notepad and the console expect them.
+# - LICENSE_TARGET: the licence (LICENSE_SOURCE).
+# - README_TARGET: the Windows README (README_SOURCE, code page 932 with CR LF) followed by the
+#   table of messages (MESSAGES, doc/messages.md) as plain text in code page 932, with each row a
+#   block of its own: the text as printed, then its other columns below it, wrapped at 78 columns.
+#   Without iconv (a build on Windows itself) the README goes without the table.
+
+file(READ "${LICENSE_SOURCE}" licence)
+string(REPLACE "\r\n" "\n" licence "${licence}")
+string(REPLACE "\n" "\r\n" licence "${licence}")
+file(WRITE "${LICENSE_TARGET}" "${licence}")
+
+# The lines of the table are the items of a list, so its semicolons, brackets and escaped bars,
+# which a list or a row would take for its own, stand aside as control characters until the end.
+string(ASCII 1 semicolon)
+string(ASCII 2 opening)
+string(ASCII 3 closing)
+string(ASCII 4 bar)
+
+# Markdown's inline marks, which plain text does without.
+function(plain_text text out)
+  string(REGEX REPLACE "${opening}([^${closing}]*)${closing}[(][^)]*[)]" "\\1" text "${text}")
+  string(REPLACE "`" "" text "${text}")
+  string(REPLACE "**" "" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The words of text filled into lines of at most 78 bytes, the first beginning with first and the
+# others with the blanks of indent.
+function(wrap_text text first indent out)
+  plain_text("${text}" text)
+  string(REGEX MATCHALL "[^ ]+" words "${text}")
+  set(lines "")
+  set(line "${first}")
+  set(fresh TRUE)
+  foreach(word IN LISTS words)
+    string(LENGTH "${line} ${word}" length)
+    if(NOT fresh AND length GREATER 78)
+      string(APPEND lines "${line}\n")
+      set(line "${indent}${word}")
+    elseif(fresh)
+      string(APPEND line "${word}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+    set(fresh FALSE)
+  endforeach()
+  set(${out} "${lines}${line}\n" PARENT_SCOPE)
+endfunction()
+
+find_program(ICONV iconv)
+if(NOT ICONV)
+  message(WARNING "iconv not found: README.txt goes without the table of messages")
+  file(COPY_FILE "${README_SOURCE}" "${README_TARGET}")
+  return()
+endif()
+
+file(READ "${MESSAGES}" markdown)
+string(REPLACE ";" "${semicolon}" markdown "${markdown}")
+string(REPLACE "[" "${opening}" markdown "${markdown}")
+string(REPLACE "]" "${closing}" markdown "${markdown}")
+string(REPLACE "\\|" "${bar}" markdown "${markdown}")
+string(REPLACE "\n" ";" lines "${markdown}")
+
+set(text "")
+set(paragraph "")
+set(columns "")
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^[|]" AND NOT paragraph STREQUAL "" AND
+     (line STREQUAL "" OR line MATCHES "^#"))
+    wrap_text("${paragraph}" "" "" block)
+    string(APPEND text "${block}\n")
+    set(paragraph "")
+  endif()
+  if(line MATCHES "^# (.*)")
+    plain_text("${CMAKE_MATCH_1}" title)
+    string(REGEX REPLACE "." "=" underline "${title}")
+    string(APPEND text "${title}\n${underline}\n\n")
+  elseif(line MATCHES "^#+ (.*)")
+    plain_text("${CMAKE_MATCH_1}" title)
+    string(APPEND text "■ ${title}\n\n")
+  elseif(line MATCHES "^[|]")
+    # A row: its cells, split at its bars.
+    string(REGEX REPLACE "^[|] *| *[|]$" "" row "${line}")
+    string(REGEX REPLACE " *[|] *" ";" cells "${row}")
+    if(columns STREQUAL "")
+      set(columns "${cells}")
+    elseif(NOT line MATCHES "^[|][-|]*$")
+      # The text as printed keeps its blanks.
+      list(POP_FRONT cells printed)
+      plain_text("${printed}" printed)
+      string(APPEND text "  ${printed}\n")
+      list(LENGTH cells count)
+      math(EXPR last "${count} - 1")
+      foreach(index RANGE ${last})
+        list(GET cells ${index} cell)
+        math(EXPR column "${index} + 1")
+        list(GET columns ${column} heading)
+        plain_text("${heading}" heading)
+        wrap_text("${cell}" "      ${heading}: " "        " block)
+        string(APPEND text "${block}")
+      endforeach()
+      string(APPEND text "\n")
+    endif()
+  elseif(line STREQUAL "")
+    set(columns "")
+  else()
+    string(APPEND paragraph " ${line}")
+  endif()
+endforeach()
+if(NOT paragraph STREQUAL "")
+  wrap_text("${paragraph}" "" "" block)
+  string(APPEND text "${block}")
+endif()
+string(REPLACE "${semicolon}" ";" text "${text}")
+string(REPLACE "${opening}" "[" text "${text}")
+string(REPLACE "${closing}" "]" text "${text}")
+string(REPLACE "${bar}" "|" text "${text}")
+string(REGEX REPLACE "\n+$" "\n" text "${text}")
+
+include("${CMAKE_CURRENT_LIST_DIR}/code_page_932.cmake")
+append_code_page_932("${README_SOURCE}" "\n${text}" "${README_TARGET}")
