@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built program into a fresh prefix, makes its packages and checks them as a user
-# gets them. Natively: the .deb installs into a fresh root with dpkg and is removed again,
-# lintian finds nothing to report, and the source package holds sources only. For Windows: the
+# gets them. Natively: the README's links lead to installed files, the .deb installs into a fresh
+# root with dpkg and is removed again, lintian finds nothing to report, and the source package
+# holds sources only. For Windows: the
 # zip holds one folder with exactly its four files, and the program in it runs under Wine.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR [EMULATOR]
 set -euo pipefail
@@ -48,7 +49,8 @@ if [ -n "$emulator" ]; then
   # The README keeps its code page 932 bytes and CR LF line ends; the program has no symbols.
   cmp -s "$top/README.txt" "$source/packaging/README-windows.txt" || fail "README.txt changed"
   cmp -s "$top/linemate10.txt" "$source/doc/linemate10.txt" || fail "linemate10.txt changed"
-  if x86_64-w64-mingw32-nm "$top/linemate.exe" 2>&1 | grep -qv "no symbols"; then
+  # nm speaks the locale's language (the tests run in the Japanese one); its English is what is read.
+  if LC_ALL=C x86_64-w64-mingw32-nm "$top/linemate.exe" 2>&1 | grep -qv "no symbols"; then
     fail "linemate.exe in the zip is not stripped"
   fi
   expect_banner "$top/linemate.exe"
@@ -64,6 +66,16 @@ else
       grep -qF "$work/prefix/share/doc/linemate/linemate10.utf8.txt" ||
       fail "$page/linemate.1 does not name the prefix's guide"
   done
+  # The README opens with what a user of the package needs, and each of its links leads to a file
+  # installed beside it.
+  docs=$work/prefix/share/doc/linemate
+  [ -f "$docs/README.md" ] || fail "install lacks share/doc/linemate/README.md"
+  if grep -q 'tools/check.sh' "$docs/README.md"; then fail "the installed README has the clone's commands"; fi
+  links=$(grep -o '\]([^)]*)' "$docs/README.md" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:' || true)
+  for link in $links; do
+    [ -f "$docs/${link%%#*}" ] || fail "the installed README links to $link, which is not installed"
+  done
+  echo "ok: installed README, links: $(echo $links)"
   run_installed "$work/prefix/bin/linemate"
 
   deb=$(ls "$work"/package/*.deb)
