@@ -48,10 +48,7 @@ done
 for tool in hyperfine python3 node npm sort comm awk; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
 done
-if [[ ! -d $peers/node_modules/@duckdb/node-api ]]; then
-  echo "== installing DuckDB (npm install --prefix $peers @duckdb/node-api)"
-  npm install --prefix "$peers" --no-audit --no-fund @duckdb/node-api >/dev/null || fail "the DuckDB install failed"
-fi
+"$here/peers/install_duckdb.sh" "$peers" || fail "the DuckDB install failed"
 
 bytes_of() {  # text suffix-base: the number of bytes, K, M and G as powers of the base
   local number=${1%[KkMmGg]} factor=1

@@ -51,12 +51,7 @@ done
 
 # DuckDB: the npm package, installed once beside the build.
 peers=$(cd "$build/.." && pwd)/bench-peers duckdb=0
-if [[ -d $peers/node_modules/@duckdb/node-api ]]; then
-  duckdb=1
-elif command -v node >/dev/null && command -v npm >/dev/null; then
-  echo "== installing DuckDB (npm install --prefix $peers @duckdb/node-api)"
-  npm install --prefix "$peers" --no-audit --no-fund @duckdb/node-api >/dev/null && duckdb=1
-fi
+"$here/peers/install_duckdb.sh" "$peers" && duckdb=1
 ((duckdb)) || echo "run.sh: DuckDB left out: node and npm are missing, or the install failed" >&2
 
 mkdir -p "$dir"

@@ -2,7 +2,8 @@
 // command prompt that explains every message the program can print. The Linux install has it with
 // a section on what differs there (packaging/guide-linux.txt), a UTF-8 copy of that, and the
 // manual pages, which must hold the same messages. The README, the manual pages and the guide name
-// the same settings, those the program reads; the README's commands hold on a fresh clone.
+// the same settings, those the program reads; the commands of the READMEs and of the developers'
+// document hold on a fresh clone.
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -253,7 +254,7 @@ TEST(MessageTable, HasARowForEveryTextOfTheProgram) {
 TEST(MessageTable, IsNamedByTheReadmeAndTheManualPages) {
   EXPECT_NE(ReadSource("README.md").find("(doc/messages.md)"), std::string::npos);
   for (const char* page : {"doc/linemate.1", "man/ja/man1/linemate.1"}) {
-    EXPECT_NE(ReadSource(page).find("@LINEMATE_DOCDIR@/messages.md"), std::string::npos) << page;
+    EXPECT_NE(ReadSource(page).find("@LINEMATE_DOCDIR@/doc/messages.md"), std::string::npos) << page;
   }
 }
 
@@ -404,10 +405,11 @@ TEST(Documents, NameTheSettingsThatTheProgramReads) {
   }
 }
 
-// What the tests, the tools and the benchmark read is named in the README, or for the benchmark in
-// its own README.
+// What the tests, the tools and the benchmark read is named in the README or the developers'
+// document, or for the benchmark in its own README.
 TEST(Documents, NameTheSettingsOfTestsAndBenchmarks) {
-  const std::set<std::string> readme = NamesIn(ReadSource("README.md"), kLinemateVariable);
+  std::set<std::string> readme = NamesIn(ReadSource("README.md"), kLinemateVariable);
+  readme.merge(NamesIn(ReadSource("doc/developing.md"), kLinemateVariable));
   std::set<std::string> bench = NamesIn(ReadSource("bench/README.md"), kLinemateVariable);
   bench.insert(readme.begin(), readme.end());
   const std::regex shellRead(R"(\$\{?(LINEMATE_[A-Z][A-Z_]*[A-Z]))");
@@ -490,7 +492,7 @@ TEST(Documents, CommandsHoldOnAFreshClone) {
   const std::set<std::string> packages = {"linemate_" + version[1].str() + "_amd64.deb",
                                           "linemate-" + version[1].str() + "-windows-x64.zip",
                                           "linemate-" + version[1].str() + "-x64.msi"};
-  for (const char* document : {"README.md", "bench/README.md"}) {
+  for (const char* document : {"README.md", "doc/developing.md", "bench/README.md"}) {
     const std::string text = ReadSource(document);
     for (const std::string& named : NamesIn(text, kPackageName)) {
       EXPECT_TRUE(packages.contains(named)) << document << ": " << named;

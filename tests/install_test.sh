@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the built program into a fresh prefix, makes its packages and checks them as a user
-# gets them. Natively: the .deb installs into a fresh root with dpkg and is removed again,
-# lintian finds nothing to report, and the source package holds sources only. For Windows: the
-# zip holds one folder with exactly its four files, its texts with CR LF line ends, and the
-# program in it runs under Wine (tests/installer_test.sh tests the installer).
+# gets them. Natively: the README's links lead to installed files, the .deb installs into a fresh
+# root with dpkg and is removed again, lintian finds nothing to report, and the source package
+# holds sources only. For Windows: the zip holds one folder with exactly its four files, its
+# texts with CR LF line ends, and the program in it runs under Wine (tests/installer_test.sh
+# tests the installer).
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR [EMULATOR]
 set -euo pipefail
 build=$1 source=$2 emulator=${3:-}
@@ -58,14 +59,15 @@ if [ -n "$emulator" ]; then
     if grep -qv $'\r$' "$top/$text"; then fail "$text has a line without CR LF"; fi
   done
   cmp -s "$top/linemate10.txt" "$source/doc/linemate10.txt" || fail "linemate10.txt changed"
-  if x86_64-w64-mingw32-nm "$top/linemate.exe" 2>&1 | grep -qv "no symbols"; then
+  # nm speaks the locale's language (the tests run in the Japanese one); its English is what is read.
+  if LC_ALL=C x86_64-w64-mingw32-nm "$top/linemate.exe" 2>&1 | grep -qv "no symbols"; then
     fail "linemate.exe in the zip is not stripped"
   fi
   expect_banner "$top/linemate.exe"
   run_installed "$top/linemate.exe"
 else
   for f in bin/linemate share/doc/linemate/linemate10.txt share/doc/linemate/linemate10.utf8.txt \
-    share/doc/linemate/messages.md share/doc/linemate/copyright share/man/man1/linemate.1.gz \
+    share/doc/linemate/doc/messages.md share/doc/linemate/copyright share/man/man1/linemate.1.gz \
     share/man/ja/man1/linemate.1.gz; do
     [ -f "$work/prefix/$f" ] || fail "install lacks $f"
   done
@@ -75,6 +77,16 @@ else
       grep -qF "$work/prefix/share/doc/linemate/linemate10.utf8.txt" ||
       fail "$page/linemate.1 does not name the prefix's guide"
   done
+  # The README opens with what a user of the package needs, and each of its links leads to a file
+  # installed beside it.
+  docs=$work/prefix/share/doc/linemate
+  [ -f "$docs/README.md" ] || fail "install lacks share/doc/linemate/README.md"
+  if grep -q 'tools/check.sh' "$docs/README.md"; then fail "the installed README has the clone's commands"; fi
+  links=$(grep -o '\]([^)]*)' "$docs/README.md" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:' || true)
+  for link in $links; do
+    [ -f "$docs/${link%%#*}" ] || fail "the installed README links to $link, which is not installed"
+  done
+  echo "ok: installed README, links: $(echo $links)"
   run_installed "$work/prefix/bin/linemate"
 
   deb=$(ls "$work"/package/*.deb)

@@ -93,12 +93,12 @@ TEST(ScanSwitches, PositionDecidesBeforeTestOrder) {
 // as any switch does; the program's own switches keep their codes beside them.
 TEST(ScanSwitches, CustomaryWordsGiveTheirCodes) {
   static const ScanCase kCases[] = {
-      {{"--help"}, SwitchCode::kLongHelp},
-      {{"-h"}, SwitchCode::kLongHelp},
+      {{"--help"}, SwitchCode::kCustomaryHelp},
+      {{"-h"}, SwitchCode::kCustomaryHelp},
       {{"--version"}, SwitchCode::kVersionWord},
       {{"-V"}, SwitchCode::kVersionWord},
       {{"a.txt", "b.txt", "--version"}, SwitchCode::kVersionWord},
-      {{"missing.txt", "-h"}, SwitchCode::kLongHelp},
+      {{"missing.txt", "-h"}, SwitchCode::kCustomaryHelp},
       {{"-V", "/?"}, SwitchCode::kVersionWord},
       {{"/?", "-V"}, SwitchCode::kShortHelp},
       {{"help", "--help"}, SwitchCode::kBareHelpWord},

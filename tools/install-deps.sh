@@ -46,7 +46,8 @@ fi
 if ! locale -a | grep -qi '^ja_JP\.utf8$'; then
   localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 fi
-# fr_FR.UTF-8 has a thousands separator of several bytes, which the summary replaces by a comma.
+# fr_FR.UTF-8 has a thousands separator of several bytes (U+202F): the Linux summary shows it on a
+# terminal and a space in a Shift_JIS stream; the Windows program replaces it by a comma.
 if ! locale -a | grep -qi '^fr_FR\.utf8$'; then
   localedef -i fr_FR -c -f UTF-8 fr_FR.UTF-8
 fi

@@ -4,7 +4,7 @@
 //
 //   node duckdb_peer.mjs PEERS FIRST SECOND
 //
-// PEERS is the folder where `npm install --prefix PEERS @duckdb/node-api` installed DuckDB. Writes
+// PEERS is the folder where peers/install_duckdb.sh installed DuckDB. Writes
 // the same five result files as linemate, beside the inputs, with the same names.
 //
 // The inputs go through DuckDB's CSV reader with a delimiter and no quote, which makes each line

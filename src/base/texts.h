@@ -180,3 +180,23 @@ inline constexpr std::string_view kBannerDifferenceBody =
     "difference\"\x82\xF0\x95t\x89\xC1\x82\xB5\x82\xBD\x83t\x83@\x83"
     "C\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8Fo\x82\xB7\x81"
     "B";
+// " [--help] [-h]  この使い方を表示する。": long help of the customary words: the
+// help words
+inline constexpr std::string_view kHelpCustomaryHelpText =
+    " [--help] [-h]  "
+    "\x82\xB1\x82\xCC\x8Eg\x82\xA2\x95\xFB\x82\xF0\x95\x5C\x8E\xA6\x82\xB7\x82\xE9\x81\x42";
+// " [-V]           バージョンを表示する。[--version] でも同じ。": long help of the customary
+// words: the version words
+inline constexpr std::string_view kHelpCustomaryVersionText =
+    " [-V]           "
+    "\x83o\x81[\x83W\x83\x87\x83\x93\x82\xF0\x95\x5C\x8E\xA6\x82\xB7\x82\xE9\x81\x42[--version] "
+    "\x82\xC5\x82\xE0\x93\xAF\x82\xB6\x81\x42";
+// "                シェルでは /? と /?? を '/?' '/??' と引用符で囲む。": long help of the customary
+// words: switches that a shell would take for patterns
+inline constexpr std::string_view kHelpQuoteSwitchesText =
+    "                \x83V\x83\x46\x83\x8B\x82\xC5\x82\xCD /? \x82\xC6 /?? \x82\xF0 '/?' '/?\?' "
+    "\x82\xC6\x88\xF8\x97p\x95\x84\x82\xC5\x88\xCD\x82\xDE\x81\x42";
+// "                UTF-8 の写しは "": long help of the customary words: before
+// the UTF-8 guide's path
+inline constexpr std::string_view kHelpUtf8GuideHead =
+    "                UTF-8 \x82\xCC\x8E\xCA\x82\xB5\x82\xCD \x22";

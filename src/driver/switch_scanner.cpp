@@ -44,7 +44,7 @@ bool Passes(const SwitchTest& test, std::string_view argument, const std::string
 SwitchCode CodeOf(platform::SwitchRequest request) {
   switch (request) {
     case platform::SwitchRequest::kLongHelp:
-      return SwitchCode::kLongHelp;
+      return SwitchCode::kCustomaryHelp;
     case platform::SwitchRequest::kVersion:
       return SwitchCode::kVersionWord;
   }

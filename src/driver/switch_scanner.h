@@ -16,7 +16,8 @@ enum class SwitchCode {
   kBareQuestion,
   kBareDoubleQuestion,
   kNoArguments,
-  kVersionWord,  // a customary word that asks for the version alone
+  kCustomaryHelp,  // a customary word that asks for the long help
+  kVersionWord,    // a customary word that asks for the version alone
 };
 
 // The first argument that passes any switch test decides; the tests run in a fixed order, the

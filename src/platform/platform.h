@@ -228,4 +228,10 @@ std::optional<SystemError> WriteFixedText(ConsoleStream stream, std::string_view
 // Bytes taken from the command line or the system, written as they came.
 std::optional<SystemError> WritePassedText(ConsoleStream stream, std::string_view bytes);
 
+// From now on the program's own texts go to the stream in the encoding of the user's locale,
+// into a file or a pipe as well as to a terminal, for the texts that answer the system's
+// customary switch words: their readers (a pager, a manual generator) expect that encoding.
+// Where the program's own texts are what the system's users expect already, nothing changes.
+void WriteInLocaleEncoding(ConsoleStream stream);
+
 }  // namespace platform

@@ -555,6 +555,10 @@ std::optional<SystemError> WritePassedText(ConsoleStream stream, std::string_vie
   return WriteAll(stream == ConsoleStream::kOutput ? 1 : 2, bytes);
 }
 
+void WriteInLocaleEncoding(ConsoleStream stream) {
+  ConvertForLocaleAlways(stream == ConsoleStream::kOutput ? 1 : 2);
+}
+
 bool IsTerminal(ConsoleStream stream) {
   return isatty(stream == ConsoleStream::kOutput ? 1 : 2) == 1;
 }

@@ -82,6 +82,18 @@ bool IsShiftJisCodeset(const char* codeset) {
   return IsOneOfCodesets(codeset, {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J"});
 }
 
+namespace {
+
+void OpenConverters() {
+  // A terminal of today is UTF-8, also where the locale is plain ASCII or not installed at all.
+  if (gToUtf8 == kNoConverter) gToUtf8 = iconv_open("UTF-8", "CP932");
+  if (gToCodeset == kNoConverter && !IsUtf8Codeset(gCodeset) && !IsAsciiCodeset(gCodeset)) {
+    gToCodeset = iconv_open(gCodeset, "CP932");
+  }
+}
+
+}  // namespace
+
 void SetUpEncodings(const char* codeset) {
   std::strncpy(gCodeset, codeset, sizeof gCodeset - 1);
   gCodesetIsShiftJis = IsShiftJisCodeset(codeset);
@@ -90,11 +102,13 @@ void SetUpEncodings(const char* codeset) {
     gConverts[fd] = !gCodesetIsShiftJis && isatty(fd) == 1;
     anyTerminal = anyTerminal || gConverts[fd];
   }
-  if (!anyTerminal) return;
-  // A terminal of today is UTF-8, also where the locale is plain ASCII or not installed at all.
-  gToUtf8 = iconv_open("UTF-8", "CP932");
-  if (!IsUtf8Codeset(codeset) && !IsAsciiCodeset(codeset))
-    gToCodeset = iconv_open(codeset, "CP932");
+  if (anyTerminal) OpenConverters();
+}
+
+void ConvertForLocaleAlways(int fd) {
+  if (gCodesetIsShiftJis || fd < 1 || fd > 2) return;
+  gConverts[fd] = true;
+  OpenConverters();
 }
 
 bool ConvertsForTerminal(int fd) { return fd >= 1 && fd <= 2 && gConverts[fd]; }

@@ -1,7 +1,8 @@
 // The encodings of the program's texts on Linux. The program's own texts are Shift_JIS bytes, and
 // every file and pipe gets them so; the system's texts come in the locale's codeset and are turned
 // into Shift_JIS to match. A terminal shows the texts in its own encoding instead, since Shift_JIS
-// bytes are garbage there.
+// bytes are garbage there, and so does any stream that the answer to a customary switch word
+// (--help, --version) goes to.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,10 @@ void SetUpEncodings(const char* codeset);
 
 // True for a codeset whose texts are Shift_JIS (code page 932) already.
 bool IsShiftJisCodeset(const char* codeset);
+
+// Has the program's texts written to the descriptor converted as for a terminal from now on, also
+// where it is a file or a pipe.
+void ConvertForLocaleAlways(int fd);
 
 // True when the program's texts written to the descriptor are converted for a terminal.
 bool ConvertsForTerminal(int fd);

@@ -362,6 +362,9 @@ std::optional<SystemError> WritePassedText(ConsoleStream stream, std::string_vie
 }
 
 // Only a console has a console mode; a file, a pipe and the NUL device have none.
+// The console and every file take the program's code page as it is.
+void WriteInLocaleEncoding(ConsoleStream) {}
+
 bool IsTerminal(ConsoleStream stream) {
   DWORD mode = 0;
   return GetConsoleMode(StandardHandle(stream), &mode) != 0;

@@ -83,22 +83,23 @@ TEST_F(Banner, HelpAfterTwoFileNamesCompares) {
 }
 
 // The words a Linux user tries first. The native program takes them as switches, by the scan's
-// rules; the Windows program keeps taking them as file names, as it always did.
+// rules, and answers in the locale's encoding with LF line ends; the Windows program keeps taking
+// them as file names, as it always did.
 struct CustomaryCase {
   std::vector<std::string> arguments;
-  BannerVariant variant;              // of the native program
+  bool asksForVersion;                // else for the help, natively
   const std::string* windowsRefusal;  // the Windows program's message; none when it compares
 };
 
 const CustomaryCase kCustomaryRuns[] = {
-    {{"--help"}, BannerVariant::kLong, &kFirstArgumentMissing},
-    {{"-h"}, BannerVariant::kLong, &kFirstArgumentMissing},
-    {{"--version"}, BannerVariant::kPlain, &kFirstArgumentMissing},
-    {{"-V"}, BannerVariant::kPlain, &kFirstArgumentMissing},
-    {{"a.txt", "--help"}, BannerVariant::kLong, &kSecondArgumentMissing},
-    {{"missing.txt", "-V", "b.txt"}, BannerVariant::kPlain, &kFirstArgumentMissing},
-    {{"-V", "b.txt"}, BannerVariant::kPlain, &kFirstArgumentMissing},
-    {{"a.txt", "b.txt", "-h"}, BannerVariant::kLong, nullptr},
+    {{"--help"}, false, &kFirstArgumentMissing},
+    {{"-h"}, false, &kFirstArgumentMissing},
+    {{"--version"}, true, &kFirstArgumentMissing},
+    {{"-V"}, true, &kFirstArgumentMissing},
+    {{"a.txt", "--help"}, false, &kSecondArgumentMissing},
+    {{"missing.txt", "-V", "b.txt"}, true, &kFirstArgumentMissing},
+    {{"-V", "b.txt"}, true, &kFirstArgumentMissing},
+    {{"a.txt", "b.txt", "-h"}, false, nullptr},
 };
 
 TEST_F(Banner, CustomaryWordsAreSwitchesOnlyNatively) {
@@ -112,7 +113,8 @@ TEST_F(Banner, CustomaryWordsAreSwitchesOnlyNatively) {
     SCOPED_TRACE("arguments: " + ::testing::PrintToString(c.arguments));
     const ProgramRun run = Run(c.arguments);
     if (!kOnWindows) {
-      ExpectRun(run, 0, ProgramBanner(c.variant), "");
+      // Under ctest's C locale: UTF-8, as a terminal would show it, also into the pipe.
+      ExpectRun(run, 0, c.asksForVersion ? kVersionAnswer : CustomaryHelpText("linemate"), "");
       ExpectFolder({{"a.txt", "x\r\n"}, {"b.txt", "y\r\n"}});
     } else if (c.windowsRefusal != nullptr) {
       ExpectRun(run, 99, *c.windowsRefusal + "\r\n", "");

@@ -1,9 +1,10 @@
 // On a Linux terminal the program's Japanese texts, the system's among them, are shown in the
 // terminal's encoding: UTF-8, also where the locale is plain ASCII or missing, and Shift_JIS as it
-// is where the locale is Shift_JIS. In a pipe or a file every text is Shift_JIS. Names pass
-// unchanged either way.
+// is where the locale is Shift_JIS. In a pipe or a file every text is Shift_JIS but the answers to
+// --help and --version, which follow the locale there too. Names pass unchanged either way.
 #include <string>
 
+#include "support/banner_text.h"
 #include "support/expected_texts.h"
 #include "support/program_test.h"
 
@@ -192,6 +193,26 @@ TEST_P(LocaleOutput, FailureReportWithTheSystemsText) {
   EXPECT_EQ(ShownBytes(RunOnTerminal(folder, {"a.tx?", "b.txt"}, GetParam().locale)),
             ShownBytes(OnTerminal(report)));
   ExpectRun(RunInFiles({"a.tx?", "b.txt"}), 1, "", report);
+}
+
+// The answers to --help and --version follow the locale in every stream, while the banners of the
+// program's own switches stay Shift_JIS in a pipe.
+TEST_P(LocaleOutput, CustomaryWordsAnswerInTheLocalesEncodingEverywhere) {
+  const std::string help = GetParam().terminalGetsUtf8
+                               ? CustomaryHelpText("linemate")
+                               : Converted(CustomaryHelpText("linemate"), "UTF-8", "CP932");
+  for (const char* word : {"--help", "-h"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(ShownBytes(RunOnTerminal(folder, {word}, GetParam().locale)), ShownBytes(help));
+    ExpectRun(RunInFiles({word}), 0, help, "");
+  }
+  for (const char* word : {"--version", "-V"}) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(RunOnTerminal(folder, {word}, GetParam().locale), kVersionAnswer);
+    ExpectRun(RunInFiles({word}), 0, kVersionAnswer, "");
+  }
+  ExpectRun(RunInFiles({"/??"}), 0, ProgramBanner(BannerVariant::kLong), "");
+  ExpectFolder({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleOutput, ::testing::ValuesIn(kLocales),

@@ -36,3 +36,35 @@ inline std::string BannerText(BannerVariant variant, std::string_view stem,
 
 // The banner of the program under test, which is named as it was built.
 inline std::string ProgramBanner(BannerVariant variant) { return BannerText(variant, "linemate"); }
+
+// The answers of the Linux program to its customary words, in UTF-8 with LF line ends, as a
+// UTF-8 or ASCII locale gets them in every stream.
+inline const std::string kVersionAnswer =
+    "linemate 1.0\nCopyright (c) 2026 the linemate developers. MIT License.\n";
+
+inline std::string CustomaryHelpText(std::string_view stem) {
+  const std::string usage = std::string(stem) + " [/?[?]]|ファイル名 ファイル名\n";
+  return "\n"
+         "パラメータで指定した２ファイルを内部ソートし比較する。\n"
+         "比較結果は件数を標準出力し、ファイルに書き出す。\n"
+         "\n" +
+         usage +
+         "\n"
+         " [/?]           簡単な使い方と、バージョン、作者情報を表示する。\n"
+         "                [-?] [+?]でも同じ処理を行い、他のパラメータは無視する。\n"
+         " [--help] [-h]  この使い方を表示する。\n"
+         " [-V]           バージョンを表示する。[--version] でも同じ。\n"
+         "                シェルでは /? と /?? を '/?' '/?\?' と引用符で囲む。\n"
+         "                "
+         "さらに詳しい説明は、\"/usr/share/doc/linemate/linemate10.txt\"参照のこと。\n"
+         "                UTF-8 の写しは \"/usr/share/doc/linemate/linemate10.utf8.txt\"。\n"
+         "\n"
+         " ・それぞれのファイルで重複する行は、\n"
+         " 　１行残して重複分を拡張子の前に\".duplicate\"を付加したファイルに書き出す。\n"
+         " ・２つのファイルで同一行は、\n"
+         " 　第１パラメータの拡張子の前に\".samevalue\"を付加したファイルに書き出す。\n"
+         " ・２つのファイルで同一でない行は、\n"
+         " 　それぞれの拡張子の前に\".difference\"を付加したファイルに書き出す。\n"
+         "\n" +
+         usage + "\n" + kVersionAnswer;
+}
