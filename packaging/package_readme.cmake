@@ -2,8 +2,9 @@
 # parts for a clone of the sources (between "<!-- sources only -->" and "<!-- end -->"), and with
 # each link to a file of the sources that the package does not hold turned into the file's name in
 # the sources, so that every link left works in the installed folder.
-#   cmake -DSOURCE=README.md -DTARGET=out/README.md "-DINSTALLED=a;b" -P package_readme.cmake
+#   cmake -DSOURCE=README.md -DTARGET=out/README.md "-DINSTALLED=a|b" -P package_readme.cmake
 cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" INSTALLED "${INSTALLED}")
 file(READ ${SOURCE} text)
 string(REGEX REPLACE "<!-- sources only -->[^<]*<!-- end -->\n" "" text "${text}")
 set(done "")

@@ -458,8 +458,6 @@ INSTANTIATE_TEST_SUITE_P(Inputs, StatusTouchedThroughoutTheRun,
                                   std::get<1>(info.param).name;
                          });
 
-using AddressSpace = ProgramTest;
-
 struct AddressSpaceCase {
   const char* name;
   std::function<std::string(unsigned seed)> input;  // the first input of seed 1, the second of 2
