@@ -224,8 +224,11 @@ std::vector<std::string> PrintedColumn() {
   return cells;
 }
 
-// The banners' lines are left out: the banner tells what it is itself.
-bool IsBannerText(const TableText& text) { return text.name.starts_with("kBanner"); }
+// The banners' lines are left out, the Linux help's among them: the banner tells what it is
+// itself.
+bool IsBannerText(const TableText& text) {
+  return text.name.starts_with("kBanner") || text.name.starts_with("kHelp");
+}
 
 TEST(MessageTable, HasARowForEveryTextOfTheProgram) {
   const std::vector<TableText> texts = ProgramTexts();
@@ -254,7 +257,8 @@ TEST(MessageTable, HasARowForEveryTextOfTheProgram) {
 TEST(MessageTable, IsNamedByTheReadmeAndTheManualPages) {
   EXPECT_NE(ReadSource("README.md").find("(doc/messages.md)"), std::string::npos);
   for (const char* page : {"doc/linemate.1", "man/ja/man1/linemate.1"}) {
-    EXPECT_NE(ReadSource(page).find("@LINEMATE_DOCDIR@/doc/messages.md"), std::string::npos) << page;
+    EXPECT_NE(ReadSource(page).find("@LINEMATE_DOCDIR@/doc/messages.md"), std::string::npos)
+        << page;
   }
 }
 
