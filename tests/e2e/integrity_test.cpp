@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <limits>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -166,25 +167,38 @@ class WatchedRead : public ProgramTest {
  protected:
   // Runs the program on a.txt and b.txt and calls act once, while it reads a.txt: past the few
   // samples of its start that the plan takes, into its first pieces. False where the run went
-  // past the read before it could be caught.
-  bool RunActingWhileReading(const Environment& setting, const std::function<void()>& act,
-                             ProgramRun& run) {
+  // past the read before it could be caught, or had read readNoFurther bytes by the time act
+  // returned: a test thread that a loaded machine holds back may act only once the program has
+  // read and checked the whole input, and what it then does is no longer during the read.
+  bool RunActingWhileReading(
+      const Environment& setting, const std::function<void()>& act, ProgramRun& run,
+      std::uint64_t readNoFurther = std::numeric_limits<std::uint64_t>::max()) {
     constexpr std::uint64_t kPastTheSamples = 2 << 20;
+    // An attempt that was not caught left the results of its run.
+    for (const char* result : {"a.duplicate.txt", "a.difference.txt", "b.duplicate.txt",
+                               "b.difference.txt", "a.samevalue.txt"}) {
+      std::filesystem::remove(PathOf(result));
+    }
     std::future<ProgramRun> started = std::async(std::launch::async, [&] {
       return Run({"a.txt", "b.txt"}, setting);
     });
     std::optional<pid_t> pid;
     bool acted = false;
+    bool inTime = false;
     while (!acted && started.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
       if (!pid) pid = FindProgramIn(folder);
       if (pid && !OpenFilesOf(*pid, PathOf("a.txt")).empty() &&
           BytesReadBy(*pid) > kPastTheSamples) {
         act();
         acted = true;
+        // The bytes read count every file the program read, so they are at least a.txt's.
+        const std::uint64_t read = BytesReadBy(*pid);
+        inTime = read > 0 && read < readNoFurther &&
+                 started.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
       }
     }
     run = started.get();
-    return acted;
+    return acted && inTime;
   }
 };
 
@@ -223,7 +237,7 @@ TEST_P(WrittenWhileRead, EndsTheRunOrComparesWhatTheFileHolds) {
   const std::string second = WideLines(2, 1 << 20);
   ProgramRun run;
   bool caught = false;
-  for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
+  for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
     Write("a.txt", first);
     Write("b.txt", second);
     caught = RunActingWhileReading(
@@ -242,7 +256,7 @@ TEST_P(WrittenWhileRead, EndsTheRunOrComparesWhatTheFileHolds) {
           }
           close(fd);
         },
-        run);
+        run, write.reported ? first.size() : static_cast<std::uint64_t>(first.size() * write.at));
   }
   ASSERT_TRUE(caught) << "the program was never caught reading the input";
   if (!write.reported) {
@@ -301,7 +315,7 @@ TEST_P(StatusTouchedWhileRead, LeavesTheRunAlone) {
   const std::string second = WideLines(4, 1 << 20);
   ProgramRun run;
   bool caught = false;
-  for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
+  for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
     std::filesystem::remove(PathOf("a.link"));
     Write("a.txt", first);
     Write("b.txt", second);
