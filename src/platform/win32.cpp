@@ -368,4 +368,19 @@ bool IsTerminal(ConsoleStream stream) {
   return GetConsoleMode(StandardHandle(stream), &mode) != 0;
 }
 
+// The console wraps a line at the width of its buffer, as soon as the last column is written to.
+// Asked at every redraw, ten times a second at most, so that a resized window counts at once. A
+// console that a terminal shows (under Wine) echoes Ctrl-C as "^C" after the line: those two
+// columns are left free as well, so that the echo never wraps and the blanking covers it.
+std::size_t RedrawnLineColumns() {
+  constexpr std::size_t kEchoColumns = 2;
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  const std::size_t width =
+      GetConsoleScreenBufferInfo(StandardHandle(ConsoleStream::kError), &screen) &&
+              screen.dwSize.X > 0
+          ? static_cast<std::size_t>(screen.dwSize.X)
+          : 80;
+  return width > 1 + kEchoColumns ? width - 1 - kEchoColumns : 0;
+}
+
 }  // namespace platform
