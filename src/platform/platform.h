@@ -207,6 +207,9 @@ struct OutputFile {
   std::uint64_t written = 0;   // bytes written to it so far, all of them since it was emptied
   std::uint64_t reserved = 0;  // bytes from its start whose blocks were asked for beforehand
   bool reserves = true;        // its file system still takes such requests
+  // Where a layer without gathered writes for such files (Windows') joins the pieces of one
+  // WriteOutputPieces, taken at its first and given back at the close.
+  void* gathered = nullptr;
 };
 
 // Opens the file for writing, creating it where it is missing, and holds it: others may read it

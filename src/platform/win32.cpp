@@ -1,6 +1,7 @@
 // The platform layer on Windows: the ANSI ("...A") Win32 calls, in the user's ANSI code page.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -338,16 +339,50 @@ std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view by
   return WriteAll(reinterpret_cast<HANDLE>(file.handle), bytes);
 }
 
-// A gathered write on Windows needs pages of unbuffered files: a write a piece.
-std::optional<SystemError> WriteOutputPieces(OutputFile& file,
-                                             std::span<const std::string_view> pieces) {
+namespace {
+
+// WriteFileGather takes whole pages of a file opened without the system's cache alone, so the
+// pieces are joined here: they leave in writes as large as the POSIX layer's gathered ones, not
+// in one a piece (a merge's pieces are 64 KiB). The memory is the file's own, since threads write
+// different files at once; where none can be had, each piece goes out alone.
+constexpr std::size_t kGatheredBytes = std::size_t{1} << 20;
+
+std::optional<SystemError> WritePiecesAlone(OutputFile& file,
+                                            std::span<const std::string_view> pieces) {
   for (const std::string_view piece : pieces) {
     if (auto error = WriteOutputFile(file, piece)) return error;
   }
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<SystemError> WriteOutputPieces(OutputFile& file,
+                                             std::span<const std::string_view> pieces) {
+  if (file.gathered == nullptr) {
+    file.gathered = VirtualAlloc(nullptr, kGatheredBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  }
+  char* const gathered = static_cast<char*>(file.gathered);
+  if (gathered == nullptr) return WritePiecesAlone(file, pieces);
+  std::size_t used = 0;
+  for (std::string_view piece : pieces) {
+    while (!piece.empty()) {
+      const std::size_t taken = std::min(piece.size(), kGatheredBytes - used);
+      std::memcpy(gathered + used, piece.data(), taken);
+      used += taken;
+      piece.remove_prefix(taken);
+      if (used < kGatheredBytes) continue;
+      if (auto error = WriteOutputFile(file, std::string_view(gathered, used))) return error;
+      used = 0;
+    }
+  }
+  if (used == 0) return std::nullopt;
+  return WriteOutputFile(file, std::string_view(gathered, used));
+}
+
 std::optional<SystemError> CloseOutputFile(OutputFile& file) {
+  if (file.gathered != nullptr) VirtualFree(file.gathered, 0, MEM_RELEASE);
+  file.gathered = nullptr;
   const HANDLE handle = reinterpret_cast<HANDLE>(file.handle);
   file.handle = -1;
   if (!CloseHandle(handle)) return LastError();
