@@ -75,16 +75,20 @@ const std::string kPhaseNames[] = {
 
 // The program on a fresh pseudo-terminal in raw mode (no line-end translation) as its standard
 // error, and its standard output there too or in a capture file. The terminal is read while the
-// program runs, so that a test can look at what it shows at a point of the run.
+// program runs, so that a test can look at what it shows at a point of the run. A terminal of 0
+// columns tells none, as a serial line may.
 class TerminalRun {
  public:
   TerminalRun(const std::string& folder, const std::vector<std::string>& arguments,
-              const Environment& extra, bool outputOnTerminal)
+              const Environment& extra, bool outputOnTerminal, unsigned short columns = 0)
       : outPath_(folder + ".out") {
     termios raw{};
     cfmakeraw(&raw);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
     int terminal = -1;
-    if (openpty(&master_, &terminal, nullptr, &raw, nullptr) != 0)
+    if (openpty(&master_, &terminal, nullptr, &raw, &size) != 0)
       throw std::runtime_error("no pseudo-terminal");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -200,10 +204,16 @@ std::optional<std::size_t> PhaseAt(const std::string& text, std::size_t at) {
   return std::nullopt;
 }
 
+// The columns a line may take on a terminal of the width: one is left for the cursor, two for the
+// echo of Ctrl-C after the line; a terminal that tells no width counts as 80 columns.
+std::size_t RoomOf(std::size_t columns) { return (columns == 0 ? 80 : columns) - 3; }
+
 // Takes the draws ("\r", a line, blanks over what a longer line before left) and the erasures
-// ("\r", blanks over the line, "\r") out of a Shift_JIS transcript, and checks each of them.
-// Reading and writing runs count bytes, sorting and merging lines (行).
-Transcript ReadTranscript(const std::string& text) {
+// ("\r", blanks over the line, "\r") out of a Shift_JIS transcript, and checks each of them
+// against a terminal of the width. Reading and writing runs count bytes, sorting and merging
+// lines (行); a line too wide for the terminal shows its head alone.
+Transcript ReadTranscript(const std::string& text, std::size_t columns = 0) {
+  const std::size_t room = RoomOf(columns);
   static const std::regex kBytes(R"(  \d+\.\d (MB|GB) / \d+\.\d \1  (\d|[1-9]\d|100)%  \d+ MB/s)");
   static const std::regex kLines("  \\d+ / \\d+ \x8Ds  (\\d|[1-9]\\d|100)%  \\d+ \x8Ds/s");
   Transcript transcript;
@@ -222,10 +232,13 @@ Transcript ReadTranscript(const std::string& text) {
       const bool inLines = *phase == kSorting || *phase == kMerging;
       std::smatch figures;
       const std::string tail = drawn.substr(name);
-      if (!std::regex_match(tail, figures, inLines ? kLines : kBytes) || width >= 80)
-        transcript.faults.push_back("ill-formed line \"" + ShownBytes(drawn) + "\"");
+      // A head cut at the room loses at most a double-byte character and two blanks.
+      const bool whole = std::regex_match(tail, figures, inLines ? kLines : kBytes);
+      if ((!whole && width + 3 < room) || width + padding > room)
+        transcript.faults.push_back("ill-formed line \"" + ShownBytes(drawn) + "\" of " +
+                                    std::to_string(width + padding) + " columns");
       const std::string percent = figures.empty() ? "0" : figures[inLines ? 1 : 2].str();
-      if (padding != (shown > width ? shown - width : 0))
+      if (padding != (std::min(shown, room) > width ? std::min(shown, room) - width : 0))
         transcript.faults.push_back("padding of " + std::to_string(padding) + " after a line of " +
                                     std::to_string(shown));
       transcript.lines.push_back({drawn, *phase, std::stoi(percent)});
@@ -260,8 +273,8 @@ void ExpectWellDrawn(const Transcript& transcript, const std::string& rest) {
 class ProgressOnTerminal : public ProgramTest {
  protected:
   ProgramRun RunOnTerminal(const std::vector<std::string>& arguments, bool outputOnTerminal,
-                           const Environment& extra = kShowAtOnce) {
-    TerminalRun run(folder, arguments, extra, outputOnTerminal);
+                           const Environment& extra = kShowAtOnce, unsigned short columns = 0) {
+    TerminalRun run(folder, arguments, extra, outputOnTerminal, columns);
     return run.Finish();
   }
 
@@ -470,6 +483,21 @@ std::string LastRow(const std::string& text) {
   return row;
 }
 
+// The most columns that the UTF-8 text writes from the start of a row on: from this many on, the
+// terminal would have wrapped.
+std::size_t WidestRow(const std::string& text) {
+  std::size_t widest = 0;
+  std::size_t column = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    column = text[at] == '\r' || text[at] == '\n' ? 0 : column + (size == 3 ? 2 : 1);
+    widest = std::max(widest, column);
+    at += size;
+  }
+  return widest;
+}
+
 // Ctrl-C, SIGTERM and SIGHUP end the run as they would, and the line is gone before it ends.
 class ProgressInterrupted : public ProgressOnTerminal, public ::testing::WithParamInterface<int> {};
 
@@ -495,6 +523,62 @@ TEST_P(ProgressInterrupted, LeavesNoLineOnTheTerminal) {
   EXPECT_EQ(row.find_first_not_of(' '), std::string::npos)
       << "left on the terminal: \"" << ShownBytes(row) << "\"";
 }
+
+// On a terminal narrower than the line, each draw shows the line's head, which never reaches the
+// last column: nothing wraps, and nothing of it is left after the summary, after a failure's
+// report, and after Ctrl-C.
+class ProgressInNarrowTerminal : public ProgressOnTerminal,
+                                 public ::testing::WithParamInterface<unsigned short> {};
+
+TEST_P(ProgressInNarrowTerminal, ErasedBeforeTheSummary) {
+  const std::string first = InputLines(17, 300000);
+  const std::string second = InputLines(18, 250000);
+  Write("a.txt", first);
+  Write("b.txt", second);
+  const FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
+  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, true, kShowAtOnce, GetParam());
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectWellDrawn(ReadTranscript(InShiftJis(run.err), GetParam()),
+                  Summary("a.txt", "b.txt", expected));
+  ExpectFolder(expected);
+}
+
+TEST_P(ProgressInNarrowTerminal, ErasedBeforeTheFailureReport) {
+  Write("a.txt", InputLines(19, 1000000));
+  Write("b.txt", InputLines(20, 1000000));
+  MakeFolder("b.difference.txt");
+  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, false, kShowAtOnce, GetParam());
+  EXPECT_EQ(run.exitCode, 1);
+  const Transcript transcript = ReadTranscript(InShiftJis(run.err), GetParam());
+  ExpectWellDrawn(transcript, transcript.rest);
+  ExpectFailureReport(transcript.rest, "TextFileError", kAccessDenied + ".");
+}
+
+TEST_P(ProgressInNarrowTerminal, LeavesNoLineAfterAnInterrupt) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer may lose the signal (see ProgressInterrupted)";
+#endif
+  Write("a.txt", InputLines(21, 1000000));
+  Write("b.txt", InputLines(22, 1000000));
+  TerminalRun run(folder, {"a.txt", "b.txt"}, kShowAtOnce, false, GetParam());
+  std::future<ProgramRun> finished =
+      std::async(std::launch::async, [&run] { return run.Finish(); });
+  for (int i = 0; i < 10000 && run.ShownSoFar().find('\r') == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  run.Signal(SIGINT);
+  const ProgramRun ended = finished.get();
+  EXPECT_EQ(run.EndingSignal(), SIGINT) << "exit code " << ended.exitCode;
+  EXPECT_FALSE(ReadTranscript(InShiftJis(ended.err), GetParam()).lines.empty())
+      << "no progress line";
+  // The draws and the interrupt's blanking alike, which covers the echo of ^C as well.
+  EXPECT_LT(WidestRow(ended.err), GetParam()) << ShownBytes(ended.err);
+  const std::string row = LastRow(ended.err);
+  EXPECT_EQ(row.find_first_not_of(' '), std::string::npos)
+      << "left on the terminal: \"" << ShownBytes(row) << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ProgressInNarrowTerminal, ::testing::Values(40, 20),
+                         [](const auto& info) { return std::to_string(info.param) + "Columns"; });
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgressInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) {
