@@ -199,7 +199,15 @@ struct Transcript {
 // The phase whose name begins at the offset, or none.
 std::optional<std::size_t> PhaseAt(const std::string& text, std::size_t at) {
   for (std::size_t phase = 0; phase < std::size(kPhaseNames); ++phase) {
-    if (text.compare(at, kPhaseNames[phase].size(), kPhaseNames[phase]) == 0) return phase;
+    const std::string& name = kPhaseNames[phase];
+    if (text.compare(at, name.size(), name) == 0) return phase;
+    // On a narrow terminal the line may end inside the name: two characters of it at least, and
+    // then blanks or the next carriage return.
+    std::size_t same = 0;
+    while (at + same < text.size() && same < name.size() && text[at + same] == name[same]) ++same;
+    same -= same % 2;
+    const bool ends = at + same == text.size() || text[at + same] == ' ' || text[at + same] == '\r';
+    if (same >= 4 && ends) return phase;
   }
   return std::nullopt;
 }
@@ -231,7 +239,7 @@ Transcript ReadTranscript(const std::string& text, std::size_t columns = 0) {
       drawn.resize(width);
       const bool inLines = *phase == kSorting || *phase == kMerging;
       std::smatch figures;
-      const std::string tail = drawn.substr(name);
+      const std::string tail = drawn.substr(std::min(name, drawn.size()));
       // A head cut at the room loses at most a double-byte character and two blanks.
       const bool whole = std::regex_match(tail, figures, inLines ? kLines : kBytes);
       if ((!whole && width + 3 < room) || width + padding > room)
