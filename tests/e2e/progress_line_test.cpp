@@ -305,19 +305,6 @@ TEST_F(ProgressOnTerminal, DrawnAndErasedWhileTheSummaryIsTheSame) {
   ExpectSameAsInAFile(InputLines(1, 300000), InputLines(2, 250000));
 }
 
-// Both streams on one terminal: the summary comes only after the line is erased.
-TEST_F(ProgressOnTerminal, ErasedBeforeTheSummary) {
-  const std::string first = InputLines(3, 300000);
-  const std::string second = InputLines(4, 250000);
-  Write("a.txt", first);
-  Write("b.txt", second);
-  const FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
-  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, true);
-  EXPECT_EQ(run.exitCode, 0);
-  ExpectWellDrawn(ReadTranscript(InShiftJis(run.err)), Summary("a.txt", "b.txt", expected));
-  ExpectFolder(expected);
-}
-
 // An input whose text ends at a NUL byte at once has no lines, however long it is: its line
 // comes after the line drawn while it was read.
 TEST_F(ProgressOnTerminal, ErasedBeforeTheLineOfAnInputWithoutLines) {
@@ -334,18 +321,44 @@ TEST_F(ProgressOnTerminal, ErasedBeforeTheLineOfAnInputWithoutLines) {
   ExpectFolder(expected);
 }
 
+// On terminals of each width, and one that tells none (80 columns): a line too wide shows its
+// head, which never reaches the last column, and nothing of it is left after what follows.
+class ProgressErased : public ProgressOnTerminal,
+                       public ::testing::WithParamInterface<unsigned short> {};
+
+// Both streams on one terminal: the summary comes only after the line is erased.
+TEST_P(ProgressErased, BeforeTheSummary) {
+  const std::string first = InputLines(3, 300000);
+  const std::string second = InputLines(4, 250000);
+  Write("a.txt", first);
+  Write("b.txt", second);
+  const FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
+  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, true, kShowAtOnce, GetParam());
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectWellDrawn(ReadTranscript(InShiftJis(run.err), GetParam()),
+                  Summary("a.txt", "b.txt", expected));
+  ExpectFolder(expected);
+}
+
 // A result file that cannot be made ends the run after both inputs were read: the report comes
 // after the line is erased.
-TEST_F(ProgressOnTerminal, ErasedBeforeTheFailureReport) {
+TEST_P(ProgressErased, BeforeTheFailureReport) {
   Write("a.txt", InputLines(7, 1000000));
   Write("b.txt", InputLines(8, 1000000));
   MakeFolder("b.difference.txt");
-  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, false);
+  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, false, kShowAtOnce, GetParam());
   EXPECT_EQ(run.exitCode, 1);
-  const Transcript transcript = ReadTranscript(InShiftJis(run.err));
+  const Transcript transcript = ReadTranscript(InShiftJis(run.err), GetParam());
   ExpectWellDrawn(transcript, transcript.rest);
   ExpectFailureReport(transcript.rest, "TextFileError", kAccessDenied + ".");
 }
+
+std::string WidthName(unsigned short columns) {
+  return columns == 0 ? std::string("Untold") : std::to_string(columns) + "Columns";
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ProgressErased, ::testing::Values(0, 40, 20),
+                         [](const auto& info) { return WidthName(info.param); });
 
 // While the program waits (here in the open of its first result file), the line stays on the
 // terminal, drawn in place with "\r".
@@ -506,8 +519,15 @@ std::size_t WidestRow(const std::string& text) {
   return widest;
 }
 
-// Ctrl-C, SIGTERM and SIGHUP end the run as they would, and the line is gone before it ends.
-class ProgressInterrupted : public ProgressOnTerminal, public ::testing::WithParamInterface<int> {};
+// Ctrl-C, SIGTERM and SIGHUP end the run as they would, and the line is gone before it ends; on
+// a narrow terminal as well, where neither the line nor its blanking ever wraps.
+struct InterruptCase {
+  int signal;
+  unsigned short columns;  // 0: a terminal that tells none
+};
+
+class ProgressInterrupted : public ProgressOnTerminal,
+                            public ::testing::WithParamInterface<InterruptCase> {};
 
 TEST_P(ProgressInterrupted, LeavesNoLineOnTheTerminal) {
 #if defined(__SANITIZE_THREAD__)
@@ -517,82 +537,34 @@ TEST_P(ProgressInterrupted, LeavesNoLineOnTheTerminal) {
 #endif
   Write("a.txt", InputLines(15, 1000000));
   Write("b.txt", InputLines(16, 1000000));
-  TerminalRun run(folder, {"a.txt", "b.txt"}, kShowAtOnce, false);
+  const InterruptCase& c = GetParam();
+  TerminalRun run(folder, {"a.txt", "b.txt"}, kShowAtOnce, false, c.columns);
   std::future<ProgramRun> finished =
       std::async(std::launch::async, [&run] { return run.Finish(); });
   // Signalled as soon as the line is shown: long before the comparison is done.
   for (int i = 0; i < 10000 && run.ShownSoFar().find('\r') == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  run.Signal(GetParam());
+  run.Signal(c.signal);
   const ProgramRun ended = finished.get();
-  EXPECT_EQ(run.EndingSignal(), GetParam()) << "exit code " << ended.exitCode;
+  EXPECT_EQ(run.EndingSignal(), c.signal) << "exit code " << ended.exitCode;
   EXPECT_NE(ended.err.find('\r'), std::string::npos) << "no progress line";
+  // The draws and the interrupt's blanking alike, which covers an echo of ^C as well.
+  EXPECT_LT(WidestRow(ended.err), c.columns == 0 ? 80u : c.columns) << ShownBytes(ended.err);
   const std::string row = LastRow(ended.err);
   EXPECT_EQ(row.find_first_not_of(' '), std::string::npos)
       << "left on the terminal: \"" << ShownBytes(row) << "\"";
 }
 
-// On a terminal narrower than the line, each draw shows the line's head, which never reaches the
-// last column: nothing wraps, and nothing of it is left after the summary, after a failure's
-// report, and after Ctrl-C.
-class ProgressInNarrowTerminal : public ProgressOnTerminal,
-                                 public ::testing::WithParamInterface<unsigned short> {};
-
-TEST_P(ProgressInNarrowTerminal, ErasedBeforeTheSummary) {
-  const std::string first = InputLines(17, 300000);
-  const std::string second = InputLines(18, 250000);
-  Write("a.txt", first);
-  Write("b.txt", second);
-  const FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
-  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, true, kShowAtOnce, GetParam());
-  EXPECT_EQ(run.exitCode, 0);
-  ExpectWellDrawn(ReadTranscript(InShiftJis(run.err), GetParam()),
-                  Summary("a.txt", "b.txt", expected));
-  ExpectFolder(expected);
-}
-
-TEST_P(ProgressInNarrowTerminal, ErasedBeforeTheFailureReport) {
-  Write("a.txt", InputLines(19, 1000000));
-  Write("b.txt", InputLines(20, 1000000));
-  MakeFolder("b.difference.txt");
-  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, false, kShowAtOnce, GetParam());
-  EXPECT_EQ(run.exitCode, 1);
-  const Transcript transcript = ReadTranscript(InShiftJis(run.err), GetParam());
-  ExpectWellDrawn(transcript, transcript.rest);
-  ExpectFailureReport(transcript.rest, "TextFileError", kAccessDenied + ".");
-}
-
-TEST_P(ProgressInNarrowTerminal, LeavesNoLineAfterAnInterrupt) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "ThreadSanitizer may lose the signal (see ProgressInterrupted)";
-#endif
-  Write("a.txt", InputLines(21, 1000000));
-  Write("b.txt", InputLines(22, 1000000));
-  TerminalRun run(folder, {"a.txt", "b.txt"}, kShowAtOnce, false, GetParam());
-  std::future<ProgramRun> finished =
-      std::async(std::launch::async, [&run] { return run.Finish(); });
-  for (int i = 0; i < 10000 && run.ShownSoFar().find('\r') == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  run.Signal(SIGINT);
-  const ProgramRun ended = finished.get();
-  EXPECT_EQ(run.EndingSignal(), SIGINT) << "exit code " << ended.exitCode;
-  EXPECT_FALSE(ReadTranscript(InShiftJis(ended.err), GetParam()).lines.empty())
-      << "no progress line";
-  // The draws and the interrupt's blanking alike, which covers the echo of ^C as well.
-  EXPECT_LT(WidestRow(ended.err), GetParam()) << ShownBytes(ended.err);
-  const std::string row = LastRow(ended.err);
-  EXPECT_EQ(row.find_first_not_of(' '), std::string::npos)
-      << "left on the terminal: \"" << ShownBytes(row) << "\"";
-}
-
-INSTANTIATE_TEST_SUITE_P(Widths, ProgressInNarrowTerminal, ::testing::Values(40, 20),
-                         [](const auto& info) { return std::to_string(info.param) + "Columns"; });
-
-INSTANTIATE_TEST_SUITE_P(Signals, ProgressInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, ProgressInterrupted,
+                         ::testing::Values(InterruptCase{SIGINT, 0}, InterruptCase{SIGTERM, 0},
+                                           InterruptCase{SIGHUP, 0}, InterruptCase{SIGINT, 40},
+                                           InterruptCase{SIGINT, 20}),
                          [](const auto& info) {
-                           return std::string(info.param == SIGINT    ? "Interrupt"
-                                              : info.param == SIGTERM ? "Termination"
-                                                                      : "HangUp");
+                           const int signal = info.param.signal;
+                           return std::string(signal == SIGINT    ? "Interrupt"
+                                              : signal == SIGTERM ? "Termination"
+                                                                  : "HangUp") +
+                                  WidthName(info.param.columns);
                          });
 
 }  // namespace
