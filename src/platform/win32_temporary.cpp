@@ -44,9 +44,10 @@ void BlankShownLine() {
 }
 
 // Ctrl-C, Ctrl-Break and the console's close, logoff and shutdown: the progress line is blanked
-// and the process ends with STATUS_CONTROL_C_EXIT, the code that the system's own handler gives
-// for each of these events, so that no interrupted run ends with 0. Left to the next handler,
-// the end would be another's: the C library's, or under Wine one that exits with 0.
+// and the process ends with STATUS_CONTROL_C_EXIT, the code with which the system's own handler
+// ends a process at Ctrl-C (cmd shows it as ^C), for each of these events, so that no
+// interrupted run ends with 0. Left to the next handler, the end would be another's: the C
+// library's, or under Wine one that exits with 0.
 //
 // TerminateProcess, not ExitProcess: the handler runs in a thread of its own while the workers
 // go on, and ExitProcess would stop them wherever they are (inside the heap's lock or the C
