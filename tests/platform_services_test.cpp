@@ -1,6 +1,6 @@
 // The platform's services beside reading and writing lines: an open input's version, a result
-// file's size and blocks as it is written, the memory the process may still take, and whether a
-// standard stream is a terminal.
+// file's size and blocks as it is written, the memory the process may still take, whether a
+// standard stream is a terminal, and how wide a line its terminal takes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -91,6 +92,13 @@ TEST_F(ResultFileTest, HoldsItsBytesAndNoBlocksPastThem) {
       ASSERT_EQ(sizeOnDisk(), expected.size()) << "after " << i + 1 << " pieces";
     }
   }
+  // Pieces of a merge's size, more in one call than a layer that joins them holds at once.
+  std::vector<std::string> chunks;
+  for (int i = 0; i < 50; ++i) chunks.emplace_back(65000 + i, static_cast<char>('a' + i % 26));
+  const std::vector<std::string_view> chunkViews(chunks.begin(), chunks.end());
+  ASSERT_FALSE(platform::WriteOutputPieces(file, chunkViews).has_value());
+  for (const std::string& chunk : chunks) expected += chunk;
+  ASSERT_EQ(sizeOnDisk(), expected.size());
   ASSERT_FALSE(platform::WriteOutputFile(file, large).has_value());
   expected += large;
   ASSERT_EQ(sizeOnDisk(), expected.size());
@@ -118,6 +126,13 @@ std::uint64_t PhysicalMemory() {
   const long pageSize = sysconf(_SC_PAGESIZE);
   return pages > 0 && pageSize > 0 ? std::uint64_t(pages) * std::uint64_t(pageSize) : 0;
 #endif
+}
+
+// Where standard error is no terminal, as under ctest, the line is kept to an 80-column one's
+// room: less the last column and the two of an echo of Ctrl-C.
+TEST(RedrawnLineColumns, AreThoseOf80ColumnsWithoutATerminal) {
+  if (platform::IsTerminal(platform::ConsoleStream::kError)) GTEST_SKIP() << "on a terminal";
+  EXPECT_EQ(platform::RedrawnLineColumns(), 77u);
 }
 
 #ifndef _WIN32
@@ -267,6 +282,32 @@ TEST_F(IsTerminalTest, IsTrueForATerminalAlone) {
         << "output " << tried.output << ", error " << tried.error;
   }
   close(terminal);
+}
+
+// A terminal's width is read anew at each call: a window made narrower counts at once.
+TEST(RedrawnLineColumns, FollowTheTerminalsWidth) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal here";
+  }
+  const int side = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(side, 0);
+  const int error = dup(2);
+  ASSERT_EQ(dup2(side, 2), 2);
+  std::vector<std::size_t> columns;
+  for (const unsigned short width : {120, 40, 20, 3, 0}) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = width;
+    ioctl(side, TIOCSWINSZ, &size);
+    columns.push_back(platform::RedrawnLineColumns());
+  }
+  dup2(error, 2);
+  close(error);
+  close(side);
+  close(terminal);
+  // 0 columns: a terminal that tells no width.
+  EXPECT_EQ(columns, (std::vector<std::size_t>{117, 37, 17, 0, 77}));
 }
 #endif
 

@@ -72,4 +72,32 @@ TEST(ProgressLine, StaysWithinTheRoomWhateverTheFigures) {
                        "  999999999999 / 1000000000000 \x8Ds  99%  100000000 \x8Ds/s"));
 }
 
+// A window narrower than the line gets its head: never half of a double-byte character, and no
+// blank at the end, which the redraw's padding would be taken for.
+TEST(ProgressLine, CutToTheColumnsOfTheWindow) {
+  const std::string line = std::string(kProgressSortingText) + "  1442241 / 3000000 \x8Ds  48%";
+  static const struct {
+    std::size_t columns;
+    std::string_view kept;  // after the phase's name
+  } kCases[] = {
+      {200, "  1442241 / 3000000 \x8Ds  48%"},
+      {35, "  1442241 / 3000000 \x8Ds  48%"},  // exactly as wide
+      {34, "  1442241 / 3000000 \x8Ds  48"},
+      {32, "  1442241 / 3000000 \x8Ds"},  // the blanks before the cut go
+      {29, "  1442241 / 3000000"},        // 行 does not fit whole
+      {28, "  1442241 / 3000000"},
+      {10, ""},
+  };
+  for (const auto& c : kCases) {
+    const std::size_t kept = CutProgressLine(line.data(), line.size(), c.columns);
+    EXPECT_EQ(ShownBytes(line.substr(0, kept)),
+              ShownBytes(std::string(kProgressSortingText) + std::string(c.kept)))
+        << c.columns << " columns";
+  }
+  // Inside the name: the characters that fit whole, two columns each.
+  EXPECT_EQ(CutProgressLine(line.data(), line.size(), 5), 4u);
+  EXPECT_EQ(CutProgressLine(line.data(), line.size(), 1), 0u);
+  EXPECT_EQ(CutProgressLine(line.data(), line.size(), 0), 0u);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "base/progress.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -53,6 +54,11 @@ std::int64_t FirstDelayNanoseconds() {
   return static_cast<std::int64_t>(milliseconds.value_or(kDefaultDelayMilliseconds)) * 1'000'000;
 }
 
+// The columns a redraw may fill now; never more than the line's own room.
+std::size_t TerminalRoom() {
+  return std::min(platform::RedrawnLineColumns(), kProgressLineRoom - 1);
+}
+
 void WriteToTerminal(const char* bytes, std::size_t size) {
   // The line is no result: a standard error that fails only loses it.
   platform::WriteFixedText(platform::ConsoleStream::kError, std::string_view(bytes, size));
@@ -76,9 +82,11 @@ void DrawLine(std::int64_t now) {
                                 now - gShownSince.load(std::memory_order_relaxed));
   char line[1 + 2 * kProgressLineRoom];
   line[0] = '\r';
-  const std::size_t width = FormatProgressLine(figures, line + 1);
-  const std::size_t shown = gShownWidth.load(std::memory_order_relaxed);
-  // Blanks over what a longer line before left.
+  // A line that the terminal wrapped would push every redraw after it a row down.
+  const std::size_t room = TerminalRoom();
+  const std::size_t width = CutProgressLine(line + 1, FormatProgressLine(figures, line + 1), room);
+  // Blanks over what a longer line before left, as far as the window still holds it.
+  const std::size_t shown = std::min(gShownWidth.load(std::memory_order_relaxed), room);
   const std::size_t padding = shown > width ? shown - width : 0;
   std::memset(line + 1 + width, ' ', padding);
   // An interrupt blanks all that the line covers, the padding that the cursor stands after
@@ -164,8 +172,9 @@ void EndProgress() {
   if (!gOpen.exchange(false) && gShownWidth.load(std::memory_order_relaxed) == 0) return;
   // A draw takes a moment and never fails, so this wait is short.
   while (gDrawing.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
-  const std::size_t width = gShownWidth.load(std::memory_order_relaxed);
-  if (width > 0) {
+  if (gShownWidth.load(std::memory_order_relaxed) > 0) {
+    // Blanks as far as the window still holds the line, and never past it.
+    const std::size_t width = std::min(gShownWidth.load(std::memory_order_relaxed), TerminalRoom());
     char blank[2 + kProgressLineRoom];
     blank[0] = '\r';
     std::memset(blank + 1, ' ', width);

@@ -86,3 +86,21 @@ std::size_t FormatProgressLine(const ProgressFigures& figures, char* out) {
   }
   return length;
 }
+
+std::size_t CutProgressLine(const char* line, std::size_t length, std::size_t columns) {
+  if (length <= columns) return length;
+  // The line's texts are Shift_JIS whatever the locale, so the lead bytes are Shift_JIS's; each
+  // double-byte character is a full-width one, two columns wide, and every other byte one.
+  const auto isLeadByte = [](char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
+  };
+  std::size_t cut = 0;
+  while (cut < length) {
+    const std::size_t step = isLeadByte(line[cut]) ? 2 : 1;
+    if (cut + step > columns) break;
+    cut += step;
+  }
+  while (cut > 0 && line[cut - 1] == ' ') --cut;
+  return cut;
+}

@@ -173,15 +173,22 @@ std::optional<SystemError> ReadTemporaryPiece(const TemporaryFile& file, std::ui
                                               std::span<char> bytes, std::size_t& got);
 void CloseTemporaryFile(TemporaryFile& file);
 
-// Makes Ctrl-C, SIGTERM and SIGHUP (the console's close and logoff events on Windows) remove
-// every temporary file, give back the blocks allocated past the end of each result file, and
-// blank the line noted by NoteShownLine before the process ends as the signal would end it.
-// Called at start-up.
+// Makes Ctrl-C, SIGTERM and SIGHUP remove every temporary file, give back the blocks allocated
+// past the end of each result file, and blank the line noted by NoteShownLine before the process
+// ends as the signal would end it; on Windows, Ctrl-C, Ctrl-Break and the console's close, logoff
+// and shutdown blank it and end the process with STATUS_CONTROL_C_EXIT, which takes the
+// temporary files with it. Called at start-up.
 void CleanUpOnInterrupt();
 
 // The columns that the line redrawn in place on standard error (a terminal) takes now, 0 once it
 // is erased: an interrupt blanks them.
 void NoteShownLine(std::size_t columns);
+
+// The columns that the line redrawn in place on standard error may take without the terminal
+// wrapping it: the terminal's width (the console's on Windows) less one column, and less the two
+// that an echo of Ctrl-C as "^C" takes after it; taken from a width of 80 where none can be read.
+// Read anew at each call, so that a window made narrower counts from the next redraw on.
+std::size_t RedrawnLineColumns();
 
 // True when the stream goes to a terminal (a console window on Windows), not to a file or pipe.
 bool IsTerminal(ConsoleStream stream);
@@ -208,6 +215,9 @@ struct OutputFile {
   std::uint64_t reserved = 0;  // bytes from its start whose blocks were asked for beforehand
   bool reserves = true;        // its file system still takes such requests
   int slot = -1;               // where the layer keeps it while blocks may be held for it
+  // Where a layer without gathered writes for such files (Windows') joins the pieces of one
+  // WriteOutputPieces, taken at its first and given back at the close.
+  void* gathered = nullptr;
 };
 
 // Opens the file for writing, creating it where it is missing, and holds it: others may read it

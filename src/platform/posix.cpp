@@ -8,6 +8,7 @@
 #endif
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -561,6 +562,18 @@ void WriteInLocaleEncoding(ConsoleStream stream) {
 
 bool IsTerminal(ConsoleStream stream) {
   return isatty(stream == ConsoleStream::kOutput ? 1 : 2) == 1;
+}
+
+// Asked at every redraw, ten times a second at most: a window made narrower is met by the next
+// line, with no SIGWINCH handler to break the workers' calls. The terminal echoes Ctrl-C as "^C"
+// where the cursor stands, after the line: those two columns are left free as well, so that the
+// echo never wraps and the interrupt's blanking covers all of it.
+std::size_t RedrawnLineColumns() {
+  constexpr std::size_t kEchoColumns = 2;
+  winsize size{};
+  const std::size_t width =
+      ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+  return width > 1 + kEchoColumns ? width - 1 - kEchoColumns : 0;
 }
 
 }  // namespace platform

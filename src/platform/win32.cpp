@@ -1,6 +1,7 @@
 // The platform layer on Windows: the ANSI ("...A") Win32 calls, in the user's ANSI code page.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -337,16 +338,50 @@ std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view by
   return WriteAll(reinterpret_cast<HANDLE>(file.handle), bytes);
 }
 
-// A gathered write on Windows needs pages of unbuffered files: a write a piece.
-std::optional<SystemError> WriteOutputPieces(OutputFile& file,
-                                             std::span<const std::string_view> pieces) {
+namespace {
+
+// WriteFileGather takes whole pages of a file opened without the system's cache alone, so the
+// pieces are joined here: they leave in writes as large as the POSIX layer's gathered ones, not
+// in one a piece (a merge's pieces are 64 KiB). The memory is the file's own, since threads write
+// different files at once; where none can be had, each piece goes out alone.
+constexpr std::size_t kGatheredBytes = std::size_t{1} << 20;
+
+std::optional<SystemError> WritePiecesAlone(OutputFile& file,
+                                            std::span<const std::string_view> pieces) {
   for (const std::string_view piece : pieces) {
     if (auto error = WriteOutputFile(file, piece)) return error;
   }
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<SystemError> WriteOutputPieces(OutputFile& file,
+                                             std::span<const std::string_view> pieces) {
+  if (file.gathered == nullptr) {
+    file.gathered = VirtualAlloc(nullptr, kGatheredBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  }
+  char* const gathered = static_cast<char*>(file.gathered);
+  if (gathered == nullptr) return WritePiecesAlone(file, pieces);
+  std::size_t used = 0;
+  for (std::string_view piece : pieces) {
+    while (!piece.empty()) {
+      const std::size_t taken = std::min(piece.size(), kGatheredBytes - used);
+      std::memcpy(gathered + used, piece.data(), taken);
+      used += taken;
+      piece.remove_prefix(taken);
+      if (used < kGatheredBytes) continue;
+      if (auto error = WriteOutputFile(file, std::string_view(gathered, used))) return error;
+      used = 0;
+    }
+  }
+  if (used == 0) return std::nullopt;
+  return WriteOutputFile(file, std::string_view(gathered, used));
+}
+
 std::optional<SystemError> CloseOutputFile(OutputFile& file) {
+  if (file.gathered != nullptr) VirtualFree(file.gathered, 0, MEM_RELEASE);
+  file.gathered = nullptr;
   const HANDLE handle = reinterpret_cast<HANDLE>(file.handle);
   file.handle = -1;
   if (!CloseHandle(handle)) return LastError();
@@ -368,6 +403,21 @@ void WriteInLocaleEncoding(ConsoleStream) {}
 bool IsTerminal(ConsoleStream stream) {
   DWORD mode = 0;
   return GetConsoleMode(StandardHandle(stream), &mode) != 0;
+}
+
+// The console wraps a line at the width of its buffer, as soon as the last column is written to.
+// Asked at every redraw, ten times a second at most, so that a resized window counts at once. A
+// console that a terminal shows (under Wine) echoes Ctrl-C as "^C" after the line: those two
+// columns are left free as well, so that the echo never wraps and the blanking covers it.
+std::size_t RedrawnLineColumns() {
+  constexpr std::size_t kEchoColumns = 2;
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  const std::size_t width =
+      GetConsoleScreenBufferInfo(StandardHandle(ConsoleStream::kError), &screen) &&
+              screen.dwSize.X > 0
+          ? static_cast<std::size_t>(screen.dwSize.X)
+          : 80;
+  return width > 1 + kEchoColumns ? width - 1 - kEchoColumns : 0;
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // The run's temporary files on Windows. The system deletes each when its last handle closes, the
-// process's end included; a console event closes them at once, and blanks the progress line.
+// process's end included; a console event blanks the progress line and ends the process at once.
 #include <windows.h>
 
 #include <atomic>
@@ -12,25 +12,7 @@
 namespace platform {
 namespace {
 
-// The handles of the open temporary files, for the console's control handler; 0 marks a free
-// slot. A file that finds no slot is still deleted when the process ends.
-constexpr std::size_t kHeldSlots = 64;
-std::atomic<std::intptr_t> gHeld[kHeldSlots] = {};
 std::atomic<unsigned> gCounter{0};
-
-void Hold(std::intptr_t handle) {
-  for (std::atomic<std::intptr_t>& slot : gHeld) {
-    std::intptr_t free = 0;
-    if (slot.compare_exchange_strong(free, handle)) return;
-  }
-}
-
-void Release(std::intptr_t handle) {
-  for (std::atomic<std::intptr_t>& slot : gHeld) {
-    std::intptr_t held = handle;
-    if (slot.compare_exchange_strong(held, 0)) return;
-  }
-}
 
 // The pid and the counter tell this run's names from those of every live process; the clock's
 // part keeps a name from meeting one that a killed run may have left.
@@ -40,14 +22,17 @@ unsigned long ClockBits() {
   return static_cast<unsigned long>(now.QuadPart ^ (now.QuadPart >> 32)) ^ GetTickCount();
 }
 
-// The columns of the progress line on the console, for the control handler to blank.
+// The columns of the progress line on the console, for the control handler to blank, with the
+// two of an echo of Ctrl-C after it (RedrawnLineColumns leaves room for them).
 constexpr std::size_t kWidestBlank = 79;  // as wide as an 80-column console takes unwrapped
+constexpr std::size_t kEchoColumns = 2;
 std::atomic<std::size_t> gShownColumns{0};
 
 void BlankShownLine() {
   const std::size_t shown = gShownColumns.load();
-  const std::size_t columns = shown < kWidestBlank ? shown : kWidestBlank;
-  if (columns == 0) return;
+  if (shown == 0) return;
+  const std::size_t columns =
+      shown + kEchoColumns < kWidestBlank ? shown + kEchoColumns : kWidestBlank;
   char blank[kWidestBlank + 2];
   blank[0] = '\r';
   std::memset(blank + 1, ' ', columns);
@@ -58,16 +43,23 @@ void BlankShownLine() {
             nullptr);
 }
 
-// Ctrl-C, Ctrl-Break and the console's close, logoff and shutdown: the files go first and the
-// progress line is blanked, then the next handler (the system's) ends the process as it would
-// have.
+// Ctrl-C, Ctrl-Break and the console's close, logoff and shutdown: the progress line is blanked
+// and the process ends with STATUS_CONTROL_C_EXIT, the code with which the system's own handler
+// ends a process at Ctrl-C (cmd shows it as ^C), for each of these events, so that no
+// interrupted run ends with 0. Left to the next handler, the end would be another's: the C
+// library's, or under Wine one that exits with 0.
+//
+// TerminateProcess, not ExitProcess: the handler runs in a thread of its own while the workers
+// go on, and ExitProcess would stop them wherever they are (inside the heap's lock or the C
+// library's, say) and then run the libraries' detach code and the exit handlers, which may wait
+// for those locks for ever. TerminateProcess runs no code of the process after it. The handles
+// are closed only once every thread has stopped, so the temporary files, opened to be deleted on
+// their close, go with them: closing them here instead, while workers still read and write them,
+// could hand a handle's number to a file opened meanwhile, and a worker's write to the wrong file.
 BOOL WINAPI CleanUpAndEnd(DWORD) {
-  for (std::atomic<std::intptr_t>& slot : gHeld) {
-    const std::intptr_t handle = slot.exchange(0);
-    if (handle != 0) CloseHandle(reinterpret_cast<HANDLE>(handle));
-  }
   BlankShownLine();
-  return FALSE;
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
 }
 
 }  // namespace
@@ -87,7 +79,6 @@ std::optional<SystemError> CreateTemporaryFile(TemporaryFile& file) {
         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OVERLAPPED, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       file.handle = reinterpret_cast<std::intptr_t>(handle);
-      Hold(file.handle);
       return std::nullopt;
     }
     const DWORD number = GetLastError();
@@ -135,8 +126,6 @@ std::optional<SystemError> ReadTemporaryPiece(const TemporaryFile& file, std::ui
 
 void CloseTemporaryFile(TemporaryFile& file) {
   if (file.handle == -1) return;
-  // Where the control handler has closed it already, the process is ending.
-  Release(file.handle);
   CloseHandle(reinterpret_cast<HANDLE>(file.handle));
   file.handle = -1;
 }

@@ -75,16 +75,20 @@ const std::string kPhaseNames[] = {
 
 // The program on a fresh pseudo-terminal in raw mode (no line-end translation) as its standard
 // error, and its standard output there too or in a capture file. The terminal is read while the
-// program runs, so that a test can look at what it shows at a point of the run.
+// program runs, so that a test can look at what it shows at a point of the run. A terminal of 0
+// columns tells none, as a serial line may.
 class TerminalRun {
  public:
   TerminalRun(const std::string& folder, const std::vector<std::string>& arguments,
-              const Environment& extra, bool outputOnTerminal)
+              const Environment& extra, bool outputOnTerminal, unsigned short columns = 0)
       : outPath_(folder + ".out") {
     termios raw{};
     cfmakeraw(&raw);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
     int terminal = -1;
-    if (openpty(&master_, &terminal, nullptr, &raw, nullptr) != 0)
+    if (openpty(&master_, &terminal, nullptr, &raw, &size) != 0)
       throw std::runtime_error("no pseudo-terminal");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -195,15 +199,29 @@ struct Transcript {
 // The phase whose name begins at the offset, or none.
 std::optional<std::size_t> PhaseAt(const std::string& text, std::size_t at) {
   for (std::size_t phase = 0; phase < std::size(kPhaseNames); ++phase) {
-    if (text.compare(at, kPhaseNames[phase].size(), kPhaseNames[phase]) == 0) return phase;
+    const std::string& name = kPhaseNames[phase];
+    if (text.compare(at, name.size(), name) == 0) return phase;
+    // On a narrow terminal the line may end inside the name: two characters of it at least, and
+    // then blanks or the next carriage return.
+    std::size_t same = 0;
+    while (at + same < text.size() && same < name.size() && text[at + same] == name[same]) ++same;
+    same -= same % 2;
+    const bool ends = at + same == text.size() || text[at + same] == ' ' || text[at + same] == '\r';
+    if (same >= 4 && ends) return phase;
   }
   return std::nullopt;
 }
 
+// The columns a line may take on a terminal of the width: one is left for the cursor, two for the
+// echo of Ctrl-C after the line; a terminal that tells no width counts as 80 columns.
+std::size_t RoomOf(std::size_t columns) { return (columns == 0 ? 80 : columns) - 3; }
+
 // Takes the draws ("\r", a line, blanks over what a longer line before left) and the erasures
-// ("\r", blanks over the line, "\r") out of a Shift_JIS transcript, and checks each of them.
-// Reading and writing runs count bytes, sorting and merging lines (行).
-Transcript ReadTranscript(const std::string& text) {
+// ("\r", blanks over the line, "\r") out of a Shift_JIS transcript, and checks each of them
+// against a terminal of the width. Reading and writing runs count bytes, sorting and merging
+// lines (行); a line too wide for the terminal shows its head alone.
+Transcript ReadTranscript(const std::string& text, std::size_t columns = 0) {
+  const std::size_t room = RoomOf(columns);
   static const std::regex kBytes(R"(  \d+\.\d (MB|GB) / \d+\.\d \1  (\d|[1-9]\d|100)%  \d+ MB/s)");
   static const std::regex kLines("  \\d+ / \\d+ \x8Ds  (\\d|[1-9]\\d|100)%  \\d+ \x8Ds/s");
   Transcript transcript;
@@ -221,11 +239,14 @@ Transcript ReadTranscript(const std::string& text) {
       drawn.resize(width);
       const bool inLines = *phase == kSorting || *phase == kMerging;
       std::smatch figures;
-      const std::string tail = drawn.substr(name);
-      if (!std::regex_match(tail, figures, inLines ? kLines : kBytes) || width >= 80)
-        transcript.faults.push_back("ill-formed line \"" + ShownBytes(drawn) + "\"");
+      const std::string tail = drawn.substr(std::min(name, drawn.size()));
+      // A head cut at the room loses at most a double-byte character and two blanks.
+      const bool whole = std::regex_match(tail, figures, inLines ? kLines : kBytes);
+      if ((!whole && width + 3 < room) || width + padding > room)
+        transcript.faults.push_back("ill-formed line \"" + ShownBytes(drawn) + "\" of " +
+                                    std::to_string(width + padding) + " columns");
       const std::string percent = figures.empty() ? "0" : figures[inLines ? 1 : 2].str();
-      if (padding != (shown > width ? shown - width : 0))
+      if (padding != (std::min(shown, room) > width ? std::min(shown, room) - width : 0))
         transcript.faults.push_back("padding of " + std::to_string(padding) + " after a line of " +
                                     std::to_string(shown));
       transcript.lines.push_back({drawn, *phase, std::stoi(percent)});
@@ -260,8 +281,8 @@ void ExpectWellDrawn(const Transcript& transcript, const std::string& rest) {
 class ProgressOnTerminal : public ProgramTest {
  protected:
   ProgramRun RunOnTerminal(const std::vector<std::string>& arguments, bool outputOnTerminal,
-                           const Environment& extra = kShowAtOnce) {
-    TerminalRun run(folder, arguments, extra, outputOnTerminal);
+                           const Environment& extra = kShowAtOnce, unsigned short columns = 0) {
+    TerminalRun run(folder, arguments, extra, outputOnTerminal, columns);
     return run.Finish();
   }
 
@@ -284,19 +305,6 @@ TEST_F(ProgressOnTerminal, DrawnAndErasedWhileTheSummaryIsTheSame) {
   ExpectSameAsInAFile(InputLines(1, 300000), InputLines(2, 250000));
 }
 
-// Both streams on one terminal: the summary comes only after the line is erased.
-TEST_F(ProgressOnTerminal, ErasedBeforeTheSummary) {
-  const std::string first = InputLines(3, 300000);
-  const std::string second = InputLines(4, 250000);
-  Write("a.txt", first);
-  Write("b.txt", second);
-  const FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
-  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, true);
-  EXPECT_EQ(run.exitCode, 0);
-  ExpectWellDrawn(ReadTranscript(InShiftJis(run.err)), Summary("a.txt", "b.txt", expected));
-  ExpectFolder(expected);
-}
-
 // An input whose text ends at a NUL byte at once has no lines, however long it is: its line
 // comes after the line drawn while it was read.
 TEST_F(ProgressOnTerminal, ErasedBeforeTheLineOfAnInputWithoutLines) {
@@ -313,18 +321,44 @@ TEST_F(ProgressOnTerminal, ErasedBeforeTheLineOfAnInputWithoutLines) {
   ExpectFolder(expected);
 }
 
+// On terminals of each width, and one that tells none (80 columns): a line too wide shows its
+// head, which never reaches the last column, and nothing of it is left after what follows.
+class ProgressErased : public ProgressOnTerminal,
+                       public ::testing::WithParamInterface<unsigned short> {};
+
+// Both streams on one terminal: the summary comes only after the line is erased.
+TEST_P(ProgressErased, BeforeTheSummary) {
+  const std::string first = InputLines(3, 300000);
+  const std::string second = InputLines(4, 250000);
+  Write("a.txt", first);
+  Write("b.txt", second);
+  const FolderContent expected = ModelFolder("a.txt", first, "b.txt", second);
+  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, true, kShowAtOnce, GetParam());
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectWellDrawn(ReadTranscript(InShiftJis(run.err), GetParam()),
+                  Summary("a.txt", "b.txt", expected));
+  ExpectFolder(expected);
+}
+
 // A result file that cannot be made ends the run after both inputs were read: the report comes
 // after the line is erased.
-TEST_F(ProgressOnTerminal, ErasedBeforeTheFailureReport) {
+TEST_P(ProgressErased, BeforeTheFailureReport) {
   Write("a.txt", InputLines(7, 1000000));
   Write("b.txt", InputLines(8, 1000000));
   MakeFolder("b.difference.txt");
-  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, false);
+  const ProgramRun run = RunOnTerminal({"a.txt", "b.txt"}, false, kShowAtOnce, GetParam());
   EXPECT_EQ(run.exitCode, 1);
-  const Transcript transcript = ReadTranscript(InShiftJis(run.err));
+  const Transcript transcript = ReadTranscript(InShiftJis(run.err), GetParam());
   ExpectWellDrawn(transcript, transcript.rest);
   ExpectFailureReport(transcript.rest, "TextFileError", kAccessDenied + ".");
 }
+
+std::string WidthName(unsigned short columns) {
+  return columns == 0 ? std::string("Untold") : std::to_string(columns) + "Columns";
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ProgressErased, ::testing::Values(0, 40, 20),
+                         [](const auto& info) { return WidthName(info.param); });
 
 // While the program waits (here in the open of its first result file), the line stays on the
 // terminal, drawn in place with "\r".
@@ -470,8 +504,30 @@ std::string LastRow(const std::string& text) {
   return row;
 }
 
-// Ctrl-C, SIGTERM and SIGHUP end the run as they would, and the line is gone before it ends.
-class ProgressInterrupted : public ProgressOnTerminal, public ::testing::WithParamInterface<int> {};
+// The most columns that the UTF-8 text writes from the start of a row on: from this many on, the
+// terminal would have wrapped.
+std::size_t WidestRow(const std::string& text) {
+  std::size_t widest = 0;
+  std::size_t column = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    column = text[at] == '\r' || text[at] == '\n' ? 0 : column + (size == 3 ? 2 : 1);
+    widest = std::max(widest, column);
+    at += size;
+  }
+  return widest;
+}
+
+// Ctrl-C, SIGTERM and SIGHUP end the run as they would, and the line is gone before it ends; on
+// a narrow terminal as well, where neither the line nor its blanking ever wraps.
+struct InterruptCase {
+  int signal;
+  unsigned short columns;  // 0: a terminal that tells none
+};
+
+class ProgressInterrupted : public ProgressOnTerminal,
+                            public ::testing::WithParamInterface<InterruptCase> {};
 
 TEST_P(ProgressInterrupted, LeavesNoLineOnTheTerminal) {
 #if defined(__SANITIZE_THREAD__)
@@ -481,26 +537,34 @@ TEST_P(ProgressInterrupted, LeavesNoLineOnTheTerminal) {
 #endif
   Write("a.txt", InputLines(15, 1000000));
   Write("b.txt", InputLines(16, 1000000));
-  TerminalRun run(folder, {"a.txt", "b.txt"}, kShowAtOnce, false);
+  const InterruptCase& c = GetParam();
+  TerminalRun run(folder, {"a.txt", "b.txt"}, kShowAtOnce, false, c.columns);
   std::future<ProgramRun> finished =
       std::async(std::launch::async, [&run] { return run.Finish(); });
   // Signalled as soon as the line is shown: long before the comparison is done.
   for (int i = 0; i < 10000 && run.ShownSoFar().find('\r') == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  run.Signal(GetParam());
+  run.Signal(c.signal);
   const ProgramRun ended = finished.get();
-  EXPECT_EQ(run.EndingSignal(), GetParam()) << "exit code " << ended.exitCode;
+  EXPECT_EQ(run.EndingSignal(), c.signal) << "exit code " << ended.exitCode;
   EXPECT_NE(ended.err.find('\r'), std::string::npos) << "no progress line";
+  // The draws and the interrupt's blanking alike, which covers an echo of ^C as well.
+  EXPECT_LT(WidestRow(ended.err), c.columns == 0 ? 80u : c.columns) << ShownBytes(ended.err);
   const std::string row = LastRow(ended.err);
   EXPECT_EQ(row.find_first_not_of(' '), std::string::npos)
       << "left on the terminal: \"" << ShownBytes(row) << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ProgressInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, ProgressInterrupted,
+                         ::testing::Values(InterruptCase{SIGINT, 0}, InterruptCase{SIGTERM, 0},
+                                           InterruptCase{SIGHUP, 0}, InterruptCase{SIGINT, 40},
+                                           InterruptCase{SIGINT, 20}),
                          [](const auto& info) {
-                           return std::string(info.param == SIGINT    ? "Interrupt"
-                                              : info.param == SIGTERM ? "Termination"
-                                                                      : "HangUp");
+                           const int signal = info.param.signal;
+                           return std::string(signal == SIGINT    ? "Interrupt"
+                                              : signal == SIGTERM ? "Termination"
+                                                                  : "HangUp") +
+                                  WidthName(info.param.columns);
                          });
 
 }  // namespace
