@@ -33,7 +33,8 @@ def split_repeats(lines):
     """A sorted list split into its distinct lines and the surplus copies, both in order."""
     if not lines:
         return [], []
-    distinct = [lines[0]] + [line for before, line in zip(lines, islice(lines, 1, None)) if line != before]
+    distinct = [lines[0]]
+    distinct += [line for before, line in zip(lines, islice(lines, 1, None)) if line != before]
     repeats = [line for before, line in zip(lines, islice(lines, 1, None)) if line == before]
     return distinct, repeats
 

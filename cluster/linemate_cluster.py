@@ -36,6 +36,7 @@ for module in (block_lines, classify_range, range_shuffle, result_files):
 DEFAULT_BLOCK_SIZE = 32 << 20
 # Input bytes a range is planned for, beyond the two ranges that each worker gets at least.
 RANGE_INPUT_BYTES = 128 << 20
+SIDES = (0, 1)
 
 
 class JobFailure(Exception):
@@ -56,9 +57,13 @@ def parse_arguments(argv):
     )
     where = parser.add_mutually_exclusive_group()
     where.add_argument("--scheduler", metavar="ADDRESS", help="the scheduler of a running cluster")
-    where.add_argument("--workers", metavar="N", type=int, help="start a local cluster of N workers")
-    parser.add_argument("--out", metavar="DIR", help="the folder for the results (default: beside the inputs)")
-    parser.add_argument("--parts", action="store_true", help="keep each result as a folder of sorted parts")
+    where.add_argument("--workers", metavar="N", type=int, help="start N local workers")
+    parser.add_argument(
+        "--out", metavar="DIR", help="the folder for the results (default: beside the inputs)"
+    )
+    parser.add_argument(
+        "--parts", action="store_true", help="keep each result as a folder of sorted parts"
+    )
     parser.add_argument("first", metavar="FIRST")
     parser.add_argument("second", metavar="SECOND")
     arguments = parser.parse_args(argv)
@@ -87,7 +92,7 @@ def check_names(arguments, results):
         if result.url in inputs:
             raise JobFailure(f"the result {result.shown} would replace an input")
         if urls.count(result.url) > 1:
-            raise JobFailure(f"two results would have the same name {result.shown}: use another --out")
+            raise JobFailure(f"two results would have the same name {result.shown}")
 
 
 def connect(arguments):
@@ -96,7 +101,8 @@ def connect(arguments):
         try:
             return Client(arguments.scheduler, timeout=seconds), None
         except (OSError, TimeoutError, ValueError) as error:
-            raise JobFailure(f"cannot reach the scheduler {arguments.scheduler}: {error}") from error
+            message = f"cannot reach the scheduler {arguments.scheduler}: {error}"
+            raise JobFailure(message) from error
     workers = arguments.workers or len(os.sched_getaffinity(0))
     cluster = LocalCluster(
         n_workers=workers,
@@ -114,23 +120,81 @@ def read_inputs(client, job, names, sizes, block_size):
     blocks up to its first NUL and their facts."""
     blocks = [
         [
-            client.submit(block_lines.read_block, result_files.absolute(names[side]), start, end, sizes[side],
-                          key=f"read_block-{job}-{side}-{i}")
+            client.submit(
+                block_lines.read_block,
+                result_files.absolute(names[side]),
+                start,
+                end,
+                sizes[side],
+                key=f"read_block-{job}-{side}-{i}",
+            )
             for i, (start, end) in enumerate(block_lines.plan_blocks(sizes[side], block_size))
         ]
-        for side in (0, 1)
+        for side in SIDES
     ]
     facts = client.gather(
         [
-            [client.submit(block_lines.facts_of_block, block, key=f"facts-{job}-{side}-{i}") for i, block in enumerate(blocks[side])]
-            for side in (0, 1)
+            [
+                client.submit(block_lines.facts_of_block, block, key=f"facts-{job}-{side}-{i}")
+                for i, block in enumerate(blocks[side])
+            ]
+            for side in SIDES
         ]
     )
     kept = [block_lines.blocks_before_text_end(side_facts) for side_facts in facts]
     return (
-        [[blocks[side][i] for i in kept[side]] for side in (0, 1)],
-        [[facts[side][i] for i in kept[side]] for side in (0, 1)],
+        [[blocks[side][i] for i in kept[side]] for side in SIDES],
+        [[facts[side][i] for i in kept[side]] for side in SIDES],
     )
+
+
+def cut_blocks(client, job, blocks, boundaries):
+    return [
+        [
+            client.submit(
+                range_shuffle.cut_block, block, boundaries, key=f"cut_block-{job}-{side}-{i}"
+            )
+            for i, block in enumerate(blocks[side])
+        ]
+        for side in SIDES
+    ]
+
+
+def classify_ranges(client, job, cuts, range_count, results):
+    """One task for each range, which gets that range's run of every block of both inputs."""
+    classified = []
+    for k in range(range_count):
+        runs = [
+            [
+                client.submit(operator.getitem, cut, k, key=f"run-{job}-{side}-{i}-{k}")
+                for i, cut in enumerate(cuts[side])
+            ]
+            for side in SIDES
+        ]
+        part_urls = [result_files.part_url(result, k) for result in results]
+        classified.append(
+            client.submit(
+                classify_range.classify_range,
+                runs[0],
+                runs[1],
+                part_urls,
+                key=f"classify_range-{job}-{k}",
+            )
+        )
+    return classified
+
+
+def join_results(client, job, range_count, results):
+    joins = [
+        client.submit(
+            result_files.join_parts,
+            [result_files.part_url(result, k) for k in range(range_count)],
+            result_files.joined_url(result),
+            key=f"join_parts-{job}-{r}",
+        )
+        for r, result in enumerate(results)
+    ]
+    client.gather(joins)
 
 
 def run_job(client, job, arguments, sizes, results):
@@ -143,37 +207,15 @@ def run_job(client, job, arguments, sizes, results):
     samples = [line for side_facts in facts for fact in side_facts for line in fact.sample]
     ranges = max(2 * workers, math.ceil(sum(sizes) / RANGE_INPUT_BYTES))
     boundaries = range_shuffle.choose_boundaries(samples, ranges)
-    cuts = [
-        [
-            client.submit(range_shuffle.cut_block, block, boundaries, key=f"cut_block-{job}-{side}-{i}")
-            for i, block in enumerate(blocks[side])
-        ]
-        for side in (0, 1)
-    ]
-    del blocks  # each block's lines stay on the cluster only until the block is cut
-    classified = []
-    for k in range(len(boundaries) + 1):
-        runs = [
-            [client.submit(operator.getitem, cut, k, key=f"run-{job}-{side}-{i}-{k}") for i, cut in enumerate(cuts[side])]
-            for side in (0, 1)
-        ]
-        part_urls = [result_files.part_url(result, k) for result in results]
-        classified.append(
-            client.submit(classify_range.classify_range, runs[0], runs[1], part_urls, key=f"classify_range-{job}-{k}")
-        )
-    del cuts, runs
+    range_count = len(boundaries) + 1
+    # The driver lets go of every future but the last step's, so that Dask frees each block's
+    # lines as soon as the tasks that need them are done.
+    cuts = cut_blocks(client, job, blocks, boundaries)
+    classified = classify_ranges(client, job, cuts, range_count, results)
+    del blocks, cuts
     range_counts = client.gather(classified)
     if not arguments.parts:
-        joins = [
-            client.submit(
-                result_files.join_parts,
-                [result_files.part_url(result, k) for k in range(len(range_counts))],
-                result_files.joined_url(result),
-                key=f"join_parts-{job}-{r}",
-            )
-            for r, result in enumerate(results)
-        ]
-        client.gather(joins)
+        join_results(client, job, range_count, results)
     counts = [sum(counts.lines[r] for counts in range_counts) for r in range(len(results))]
     return line_counts, counts
 

@@ -8,7 +8,8 @@ from bisect import bisect_left
 
 
 def choose_boundaries(samples, ranges):
-    """Up to `ranges` - 1 distinct rising boundaries that cut the sorted sample into equal shares."""
+    """Up to `ranges` - 1 distinct rising boundaries that cut the sorted sample into equal
+    shares."""
     samples = sorted(samples)
     boundaries = []
     for k in range(1, ranges):
