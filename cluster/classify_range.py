@@ -24,7 +24,7 @@ class RangeCounts:
 
 
 def sorted_side(runs):
-    lines = list(chain.from_iterable(runs))
+    lines = list(chain.from_iterable(run.lines for run in runs))
     lines.sort()
     return lines
 
