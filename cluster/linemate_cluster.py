@@ -109,7 +109,7 @@ def connect(arguments):
         threads_per_worker=1,
         processes=True,
         host="127.0.0.1",
-        dashboard_address=None,
+        dashboard_address="127.0.0.1:0",  # its HTTP server starts even so: on any free port
         silence_logs=logging.ERROR,
     )
     return Client(cluster), cluster
@@ -231,8 +231,11 @@ def write_summary(arguments, sizes, line_counts, counts, results):
     for (_, _, label), count, result in zip(result_files.RESULTS, counts, results):
         lines.append(f"{label}{count:>{width}} ({result.shown})")
     output = b"".join(os.fsencode(line) + b"\r\n" for line in lines)
-    sys.stdout.buffer.write(output)
-    sys.stdout.buffer.flush()
+    try:
+        sys.stdout.buffer.write(output)
+        sys.stdout.buffer.flush()
+    except OSError as error:
+        raise JobFailure(f"the results are complete, but the summary cannot be written: {error}")
 
 
 def compare(arguments):

@@ -3,7 +3,8 @@
 # the compilers, CMake, GoogleTest's sources, Wine, clang-format, the Japanese locales, what
 # the packaging test uses (dpkg-shlibdeps for the .deb's dependencies, lintian), man and groff
 # for the test of the manual pages, and liblz4, which the block codec's tests read and write
-# blocks with (the program itself links none of it).
+# blocks with (the program itself links none of it), and Debian's Dask, which the cluster
+# program in cluster/ runs on and its tests start a local cluster of.
 set -euo pipefail
 
 packages=()
@@ -28,6 +29,8 @@ need preconv groff-base
 [ -f /usr/share/i18n/locales/ja_JP ] || packages+=(locales)
 [ -f /usr/src/googletest/CMakeLists.txt ] || packages+=(googletest)
 dpkg -s wine64 >/dev/null 2>&1 || packages+=(wine64)
+dpkg -s python3-dask >/dev/null 2>&1 || packages+=(python3-dask)
+dpkg -s python3-distributed >/dev/null 2>&1 || packages+=(python3-distributed)
 # libFuzzer's runtime, which the clang package itself does not bring.
 dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || packages+=(libclang-rt-14-dev)
 

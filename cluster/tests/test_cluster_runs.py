@@ -131,7 +131,7 @@ class ClusterTestCase(unittest.TestCase):
             threads_per_worker=1,
             processes=True,
             host="127.0.0.1",
-            dashboard_address=None,
+            dashboard_address="127.0.0.1:0",  # its HTTP server starts even so: on any free port
             silence_logs=logging.ERROR,
         )
         cls.client = Client(cls.cluster)
