@@ -104,15 +104,18 @@ def connect(arguments):
             message = f"cannot reach the scheduler {arguments.scheduler}: {error}"
             raise JobFailure(message) from error
     workers = arguments.workers or len(os.sched_getaffinity(0))
-    cluster = LocalCluster(
-        n_workers=workers,
-        threads_per_worker=1,
-        processes=True,
-        host="127.0.0.1",
-        dashboard_address="127.0.0.1:0",  # its HTTP server starts even so: on any free port
-        silence_logs=logging.ERROR,
-    )
-    return Client(cluster), cluster
+    try:
+        cluster = LocalCluster(
+            n_workers=workers,
+            threads_per_worker=1,
+            processes=True,
+            host="127.0.0.1",
+            dashboard_address="127.0.0.1:0",  # its HTTP server starts even so: on any free port
+            silence_logs=logging.ERROR,
+        )
+        return Client(cluster), cluster
+    except Exception as error:  # whatever Dask meets while it starts processes
+        raise JobFailure(f"cannot start a local cluster of {workers} workers: {error}") from error
 
 
 def read_inputs(client, job, names, sizes, block_size):
@@ -235,7 +238,8 @@ def write_summary(arguments, sizes, line_counts, counts, results):
         sys.stdout.buffer.write(output)
         sys.stdout.buffer.flush()
     except OSError as error:
-        raise JobFailure(f"the results are complete, but the summary cannot be written: {error}")
+        message = f"the results are complete, but the summary cannot be written: {error}"
+        raise JobFailure(message) from error
 
 
 def compare(arguments):

@@ -119,13 +119,23 @@ def linemate_results(parent, first, second):
     return [read(os.path.join(folder, name)) for name in RESULTS], done.stdout.split(b"\r\n")[-6:-1]
 
 
-class ClusterTestCase(unittest.TestCase):
+class FolderTestCase(unittest.TestCase):
     def setUp(self):
         self.parent = tempfile.mkdtemp(prefix="linemate-cluster-test-")
         self.addCleanup(shutil.rmtree, self.parent)
 
+    def assertSameBytes(self, actual, expected, what):
+        if actual != expected:
+            self.fail(
+                f"{what} differs:\n  cluster:  {actual.hex(' ')}\n  linemate: {expected.hex(' ')}"
+            )
+
+
+class ClusterTestCase(FolderTestCase):
+    """Each class has a cluster of its own: a worker killed in one harms no other."""
+
     @classmethod
-    def start_cluster(cls):
+    def setUpClass(cls):
         cls.cluster = LocalCluster(
             n_workers=3,
             threads_per_worker=1,
@@ -137,26 +147,12 @@ class ClusterTestCase(unittest.TestCase):
         cls.client = Client(cls.cluster)
 
     @classmethod
-    def stop_cluster(cls):
+    def tearDownClass(cls):
         cls.client.close()
         cls.cluster.close()
 
-    def assertSameBytes(self, actual, expected, what):
-        if actual != expected:
-            self.fail(
-                f"{what} differs:\n  cluster:  {actual.hex(' ')}\n  linemate: {expected.hex(' ')}"
-            )
-
 
 class PairsTest(ClusterTestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.start_cluster()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.stop_cluster()
-
     def compare_pair(self, first, second, extra_args, out=None):
         parent = tempfile.mkdtemp(dir=self.parent)
         expected_files, expected_counts = linemate_results(parent, first, second)
@@ -206,14 +202,6 @@ class PairsTest(ClusterTestCase):
 class KilledWorkerTest(ClusterTestCase):
     """A worker killed with SIGKILL in the middle of a job: Dask reruns its work elsewhere."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.start_cluster()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.stop_cluster()
-
     def test_the_job_completes_with_the_same_five_files(self):
         first, second = random_pair(100, 60000)
         expected_files, _ = linemate_results(self.parent, first, second)
@@ -243,7 +231,7 @@ class KilledWorkerTest(ClusterTestCase):
         self.fail(f"no worker held a {prefix} result while the job ran")
 
 
-class FailureTest(ClusterTestCase):
+class FailureTest(FolderTestCase):
     """A failure names what failed on standard error, exits with 1 and leaves every result as it
     was."""
 
