@@ -8,8 +8,10 @@ holds a NUL, which ends the text of the whole file: each block reports the first
 the driver keeps only the blocks up to the file's first (see `blocks_before_text_end`).
 """
 
+import operator
 import re
 from dataclasses import dataclass, field
+from itertools import chain, compress, islice
 
 import fsspec
 
@@ -22,10 +24,13 @@ SAMPLE_LINES_PER_BLOCK = 256
 
 @dataclass
 class BlockLines:
-    """What a worker holds of one block: its lines, sorted, and what the driver needs to know."""
+    """What a worker holds of one block: its distinct lines, sorted, with the copies of each, and
+    what the driver needs to know."""
 
     start: int
     lines: list = field(default_factory=list)
+    copies: list = field(default_factory=list)
+    line_count: int = 0
     first_nul: int = -1  # the file position of the block's first NUL, or -1
     sample: list = field(default_factory=list)
 
@@ -109,12 +114,27 @@ def read_block(url, start, end, size):
 
         lines, first_nul = split_block(read_at, start, end, size)
     lines.sort()
-    step = max(len(lines) // SAMPLE_LINES_PER_BLOCK, 1)
-    return BlockLines(start, lines, first_nul, lines[step // 2 :: step])
+    distinct, copies = count_copies(lines)
+    # Sampled from the distinct lines, since a range's work goes by them: a line repeated a
+    # million times is one entry of a block, however many copies it counts.
+    step = max(len(distinct) // SAMPLE_LINES_PER_BLOCK, 1)
+    sample = distinct[step // 2 :: step]
+    return BlockLines(start, distinct, copies, len(lines), first_nul, sample)
+
+
+def count_copies(lines):
+    """A sorted list as its distinct lines and the number of copies of each.
+
+    Built from iterators of the standard library alone, which run without a step of Python for
+    each line: this runs once for every line of both inputs."""
+    begins_line = chain((True,), map(operator.ne, lines, islice(lines, 1, None)))
+    starts = list(compress(range(len(lines)), begins_line))
+    copies = list(map(operator.sub, chain(islice(starts, 1, None), (len(lines),)), starts))
+    return list(map(lines.__getitem__, starts)), copies
 
 
 def facts_of_block(block):
-    return BlockFacts(block.start, len(block.lines), block.first_nul, block.sample)
+    return BlockFacts(block.start, block.line_count, block.first_nul, block.sample)
 
 
 def blocks_before_text_end(facts):

@@ -10,13 +10,14 @@ from dataclasses import dataclass
 
 @dataclass
 class LineRun:
-    """Sorted lines of one block in one range.
+    """The distinct lines of one block in one range, sorted, and the copies of each.
 
     Held in a record of its own: Dask sends a bare list item by item, a million lines about thirty
     times slower than the one pickle of the record.
     """
 
     lines: list
+    copies: list
 
 
 def choose_boundaries(samples, ranges):
@@ -32,7 +33,10 @@ def choose_boundaries(samples, ranges):
 
 
 def cut_block(block, boundaries):
-    """The block's sorted lines cut into one sorted run for each range."""
+    """The block's lines cut into one sorted run for each range."""
     lines = block.lines
     cuts = [0] + [bisect_left(lines, boundary) for boundary in boundaries] + [len(lines)]
-    return [LineRun(lines[cuts[k] : cuts[k + 1]]) for k in range(len(cuts) - 1)]
+    return [
+        LineRun(lines[cuts[k] : cuts[k + 1]], block.copies[cuts[k] : cuts[k + 1]])
+        for k in range(len(cuts) - 1)
+    ]

@@ -71,6 +71,7 @@ PAIRS = [
     ("lines over the block size", b"x" * 300 + b"\r\n" + b"y" * 500 + b"\ry\r" + b"x" * 300,
      b"y" * 500 + b"\n" + b"x" * 299 + b"\n"),
     ("CR LF cut by block boundaries",) + cut_by_block_boundaries(32),
+    ("one line through many blocks", b"hot\r\n" * 300 + b"a\r\n", b"b\n" + b"hot\n" * 100),
 ] + [(f"random pair {seed}",) + random_pair(seed, 300) for seed in range(6)]
 
 BLOCK_SIZE = "32"
