@@ -9,7 +9,7 @@ and chooses the boundaries of the ranges; each block is cut at them, and each ra
 classified by one task, which writes its part of each of the five results. The parts are joined
 into one file for each result (or kept, with --parts), and the five are moved to their names only
 when all are complete. Exit code 0 says they are; 1 that the job failed, with a message on
-standard error; 2 that the command line is wrong.
+standard error; 2 that the command line is wrong; 130 that it was interrupted.
 """
 
 import argparse
