@@ -111,7 +111,7 @@ def connect(arguments):
             processes=True,
             host="127.0.0.1",
             dashboard_address="127.0.0.1:0",  # its HTTP server starts even so: on any free port
-            silence_logs=logging.ERROR,
+            silence_logs=logging.CRITICAL,  # a worker lost and replaced is no error of the job
         )
         return Client(cluster), cluster
     except Exception as error:  # whatever Dask meets while it starts processes

@@ -143,7 +143,7 @@ class ClusterTestCase(FolderTestCase):
             processes=True,
             host="127.0.0.1",
             dashboard_address="127.0.0.1:0",  # its HTTP server starts even so: on any free port
-            silence_logs=logging.ERROR,
+            silence_logs=logging.CRITICAL,
         )
         cls.client = Client(cls.cluster)
 
