@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # All of CI, about 15-20 minutes on 15 cores: installs what is missing, checks the formatting,
-# builds and tests four presets (release, windows under Wine, sanitize, threads), runs the slow
+# builds and tests four presets (release, windows under Wine, sanitize, threads), tests the cluster
+# program of cluster/ on a local Dask cluster against the release program, runs the slow
 # tests where there is room, every fuzz target and the benchmark on 100 MB pairs with its SQL test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,6 +38,10 @@ for preset in release windows sanitize threads; do
   # Every test works in a folder of its own: they run side by side, one for each core.
   ctest --preset "$preset" --parallel "$(nproc)"
 done
+
+echo "== cluster: linemate_cluster.py on a local cluster of three workers, against linemate"
+# Debian's interpreter, which has python3-distributed, whatever python3 comes first on the PATH.
+LINEMATE_PROGRAM="$PWD/build/release/linemate" /usr/bin/python3 -m unittest discover -s cluster/tests
 
 echo "== release: the slow tests (an input over 2 GiB, one over 4.5 GiB)"
 # One after the other: the larger writes about 9.7 GB into the temporary folder, and the program

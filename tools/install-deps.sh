@@ -3,8 +3,9 @@
 # the compilers, CMake, GoogleTest's sources, Wine, clang-format, the Japanese locales, what
 # the packaging test uses (dpkg-shlibdeps for the .deb's dependencies, lintian), what makes the
 # Windows installer (wixl, msibuild of msitools), man and groff for the test of the manual pages,
-# e2fsprogs for the tests on a small ext4, and liblz4, which the block codec's tests read and
-# write blocks with (the program itself links none of it).
+# e2fsprogs for the tests on a small ext4, liblz4, which the block codec's tests read and write
+# blocks with (the program itself links none of it), and Debian's Dask, which the cluster program
+# in cluster/ runs on and its tests start a local cluster of.
 set -euo pipefail
 
 packages=()
@@ -32,6 +33,8 @@ need mkfs.ext4 e2fsprogs
 [ -f /usr/share/i18n/locales/ja_JP ] || packages+=(locales)
 [ -f /usr/src/googletest/CMakeLists.txt ] || packages+=(googletest)
 dpkg -s wine64 >/dev/null 2>&1 || packages+=(wine64)
+dpkg -s python3-dask >/dev/null 2>&1 || packages+=(python3-dask)
+dpkg -s python3-distributed >/dev/null 2>&1 || packages+=(python3-distributed)
 # libFuzzer's runtime, which the clang package itself does not bring.
 dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || packages+=(libclang-rt-14-dev)
 
