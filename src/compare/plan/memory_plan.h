@@ -12,6 +12,9 @@
 //   (RunReaderBytes), which may be larger than any of them. Every buffer the merge reads into
 //   or holds lines in is made before the first result file is touched, so that memory running
 //   out ends the run with the results as they were.
+//
+// Outside the plan, as it can fail nothing: the Windows layer joins the pieces of a gathered write
+// in a buffer of 1 MiB a result file where it can have one, and writes them one by one where not.
 #pragma once
 
 #include <cstddef>
