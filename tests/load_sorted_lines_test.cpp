@@ -1,5 +1,3 @@
-#include "compare/load/load_sorted_lines.h"
-
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -7,11 +5,12 @@
 #include <random>
 #include <string>
 
+#include "base/crc32c.h"
 #include "base/worker_pool.h"
 #include "compare/load/load_plan.h"
-#include "compare/load/read_input.h"
+#include "compare/load/load_sorted_inputs.h"
 #include "compare/load/sort_into_runs.h"
-#include "compare/runs/crc32c.h"
+#include "compare/read/read_input.h"
 #include "platform/platform.h"
 #include "support/fresh_folder_test.h"
 
