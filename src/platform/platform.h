@@ -208,7 +208,6 @@ void ForgetInputPiece(const InputFile& file, std::uint64_t offset, std::uint64_t
 // without it.
 void AskForLargePages(void* bytes, std::size_t size);
 
-// A result file open for writing.
 // What a layer keeps of an open output file besides its handle, for itself alone: each layer
 // defines it, makes it where it needs it and gives it back at the close.
 struct OutputFileState;
@@ -216,6 +215,7 @@ struct OutputFileStateDeleter {
   void operator()(OutputFileState* state) const;
 };
 
+// A result file open for writing.
 struct OutputFile {
   std::intptr_t handle = -1;
   bool existed = false;    // it was there before this run opened it
