@@ -19,7 +19,7 @@
 #include "base/run_failure.h"
 #include "base/worker_pool.h"
 #include "compare/lines/line_list.h"
-#include "compare/load/load_sorted_lines.h"
+#include "compare/load/load_sorted_inputs.h"
 #include "compare/merge/merge_sides.h"
 #include "compare/sort/sort_lines.h"
 #include "platform/platform.h"

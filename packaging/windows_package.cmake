@@ -1,6 +1,12 @@
-# Included by the top CMakeLists.txt for the Windows build: the texts that the zip and the
-# installer share, and the installer linemate-VERSION-x64.msi (target msi, part of the build
-# where wixl and msibuild are installed).
+# Included by packaging/packages.cmake for the Windows build: the program and its guide, the
+# texts that the zip and the installer share, and the installer linemate-VERSION-x64.msi (target
+# msi, part of the build where wixl and msibuild are installed).
+
+# A Windows user unpacks one folder, or has the installer make it: the program, its guide, the
+# licence and a short README in the guide's own code page. The zip puts them under
+# linemate-VERSION/.
+install(TARGETS linemate RUNTIME DESTINATION .)
+install(FILES doc/linemate10.txt DESTINATION .)
 
 # README.txt (with the table of messages) and the licence, with CR LF line ends.
 set(windows_texts ${CMAKE_CURRENT_BINARY_DIR}/windows)

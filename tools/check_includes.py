@@ -15,7 +15,7 @@ LEVELS = [
     ["report"],
     ["compare/load", "compare/merge"],
     ["compare"],
-    ["compare/runs", "compare/sort", "compare/write"],
+    ["compare/read", "compare/runs", "compare/sort", "compare/write"],
     ["compare/lines"],
     ["compare/plan"],
     ["base"],

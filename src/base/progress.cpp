@@ -176,10 +176,7 @@ void EndProgress() {
     // Blanks as far as the window still holds the line, and never past it.
     const std::size_t width = std::min(gShownWidth.load(std::memory_order_relaxed), TerminalRoom());
     char blank[2 + kProgressLineRoom];
-    blank[0] = '\r';
-    std::memset(blank + 1, ' ', width);
-    blank[1 + width] = '\r';
-    WriteToTerminal(blank, width + 2);
+    WriteToTerminal(blank, platform::FormBlankLine(blank, width));
     gShownWidth.store(0, std::memory_order_relaxed);
     platform::NoteShownLine(0);
   }

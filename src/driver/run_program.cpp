@@ -12,7 +12,7 @@
 #include "base/exit_status.h"
 #include "base/run_failure.h"
 #include "base/worker_pool.h"
-#include "compare/load/load_sorted_lines.h"
+#include "compare/load/load_sorted_inputs.h"
 #include "compare/merge/merge_sides.h"
 #include "compare/plan/memory_plan.h"
 #include "driver/banner.h"

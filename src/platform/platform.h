@@ -184,6 +184,11 @@ void CleanUpOnInterrupt();
 // is erased: an interrupt blanks them.
 void NoteShownLine(std::size_t columns);
 
+// Forms in out the bytes that blank the first columns columns of the line the cursor stands on and
+// leave the cursor at its start: a carriage return, the blanks and a carriage return, columns + 2
+// bytes. Returns their number. Async-signal-safe.
+std::size_t FormBlankLine(char* out, std::size_t columns);
+
 // The columns that the line redrawn in place on standard error may take without the terminal
 // wrapping it: the terminal's width (the console's on Windows) less one column, and less the two
 // that an echo of Ctrl-C as "^C" takes after it; taken from a width of 80 where none can be read.
@@ -203,21 +208,20 @@ void ForgetInputPiece(const InputFile& file, std::uint64_t offset, std::uint64_t
 // without it.
 void AskForLargePages(void* bytes, std::size_t size);
 
+// What a layer keeps of an open output file besides its handle, for itself alone: each layer
+// defines it, makes it where it needs it and gives it back at the close.
+struct OutputFileState;
+struct OutputFileStateDeleter {
+  void operator()(OutputFileState* state) const;
+};
+
 // A result file open for writing.
 struct OutputFile {
   std::intptr_t handle = -1;
   bool existed = false;    // it was there before this run opened it
   bool isRegular = false;  // a file with content of its own, not a device or a pipe
   FileIdentity identity;   // of the file opened
-  // Kept by a layer that has the file system allocate blocks ahead of the writes (Linux's), and
-  // left as they are by the others.
-  std::uint64_t written = 0;   // bytes written to it so far, all of them since it was emptied
-  std::uint64_t reserved = 0;  // bytes from its start whose blocks were asked for beforehand
-  bool reserves = true;        // its file system still takes such requests
-  int slot = -1;               // where the layer keeps it while blocks may be held for it
-  // Where a layer without gathered writes for such files (Windows') joins the pieces of one
-  // WriteOutputPieces, taken at its first and given back at the close.
-  void* gathered = nullptr;
+  std::unique_ptr<OutputFileState, OutputFileStateDeleter> state;
 };
 
 // Opens the file for writing, creating it where it is missing, and holds it: others may read it

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "platform/platform.h"
 #include "platform/posix_encoding.h"
@@ -33,7 +34,6 @@
 namespace platform {
 namespace {
 
-bool gShiftJis = false;           // the locale's codeset is Shift_JIS (code page 932)
 long gUtcOffset = 0;              // seconds east of UTC in force at start-up
 std::string gThousandsSeparator;  // a few bytes at most, which a string holds without the heap
 char gProgramPath[4096];
@@ -235,7 +235,6 @@ void StartUp() {
 #endif
   std::setlocale(LC_ALL, "");
   const char* const codeset = nl_langinfo(CODESET);
-  gShiftJis = IsShiftJisCodeset(codeset);
   SetUpEncodings(codeset);
   gThousandsSeparator = SeparatorForStream(1, nl_langinfo(THOUSEP));
   const std::time_t now = std::time(nullptr);
@@ -311,7 +310,8 @@ bool IsNameDelimiter(char byte) { return byte == '/'; }
 
 bool IsLeadByte(char byte) {
   const auto value = static_cast<unsigned char>(byte);
-  return gShiftJis && ((value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC));
+  return CodesetIsShiftJis() &&
+         ((value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC));
 }
 
 std::string LowerCaseText(std::string_view text) {
@@ -463,7 +463,11 @@ std::optional<SystemError> ReadInputVersion(const InputFile& file, FileVersion& 
   return std::nullopt;
 }
 
+void OutputFileStateDeleter::operator()(OutputFileState* state) const { delete state; }
+
 std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& file) {
+  file.state.reset(new (std::nothrow) OutputFileState);
+  if (file.state == nullptr) return PosixError(ENOMEM);
   const std::string path(name);
   // A pipe in place of a result file fails here when nobody reads it, instead of waiting.
   constexpr int kFlags = O_WRONLY | O_CREAT | O_CLOEXEC;
@@ -472,13 +476,7 @@ std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& fil
   // of an input removed meanwhile.
   const bool existed = fd < 0 && errno == EEXIST;
   if (existed) fd = OpenWithoutWaitingForPipes(path, kFlags, 0666);
-  if (fd < 0) {
-    const int number = errno;
-    SystemError error = PosixError(number);
-    // Creating a file finds nothing missing but a directory on its way, as Windows reports it.
-    if (number == ENOENT) error.condition = ErrorCondition::kMissingDirectory;
-    return error;
-  }
+  if (fd < 0) return CreationError(errno);
   // The lock is what keeps another run from emptying the file while this one writes it.
   struct stat status;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &status) != 0) {
@@ -511,7 +509,7 @@ std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view by
           file, bytes.size(), [&] { return WriteAllOf(static_cast<int>(file.handle), left); })) {
     return error;
   }
-  file.written += bytes.size();
+  file.state->written += bytes.size();
   return std::nullopt;
 }
 
@@ -527,7 +525,7 @@ std::optional<SystemError> WriteOutputPieces(OutputFile& file,
     if (auto error = WriteReserving(file, total, [&] { return WriteGathered(fd, group, done); })) {
       return error;
     }
-    file.written += total;
+    file.state->written += total;
     pieces = pieces.subspan(group.size());
   }
   return std::nullopt;

@@ -76,13 +76,9 @@ std::string EnglishSystemText(int number) {
   return text;
 }
 
-}  // namespace
-
 bool IsShiftJisCodeset(const char* codeset) {
   return IsOneOfCodesets(codeset, {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J"});
 }
-
-namespace {
 
 void OpenConverters() {
   // A terminal of today is UTF-8, also where the locale is plain ASCII or not installed at all.
@@ -104,6 +100,8 @@ void SetUpEncodings(const char* codeset) {
   }
   if (anyTerminal) OpenConverters();
 }
+
+bool CodesetIsShiftJis() { return gCodesetIsShiftJis; }
 
 void ConvertForLocaleAlways(int fd) {
   if (gCodesetIsShiftJis || fd < 1 || fd > 2) return;

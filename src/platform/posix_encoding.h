@@ -15,8 +15,9 @@ namespace platform {
 // opens the converters they need. Called at start-up, after the locale is set.
 void SetUpEncodings(const char* codeset);
 
-// True for a codeset whose texts are Shift_JIS (code page 932) already.
-bool IsShiftJisCodeset(const char* codeset);
+// True where the locale's codeset, as SetUpEncodings noted it, is Shift_JIS (code page 932): the
+// program's texts are in it already.
+bool CodesetIsShiftJis();
 
 // Has the program's texts written to the descriptor converted as for a terminal from now on, also
 // where it is a file or a pipe.

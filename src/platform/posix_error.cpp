@@ -30,4 +30,10 @@ SystemError PosixError(int number) {
   return error;
 }
 
+SystemError CreationError(int number) {
+  SystemError error = PosixError(number);
+  if (number == ENOENT) error.condition = ErrorCondition::kMissingDirectory;
+  return error;
+}
+
 }  // namespace platform

@@ -8,4 +8,8 @@ namespace platform {
 // The one place where an errno becomes the program's error.
 SystemError PosixError(int number);
 
+// The error of creating a file: one that finds nothing missing but a folder on its way, as
+// Windows reports it.
+SystemError CreationError(int number);
+
 }  // namespace platform

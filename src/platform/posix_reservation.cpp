@@ -105,24 +105,25 @@ bool NearFull(int fd, std::uint64_t step) {
 // Asks for the blocks of the next bytes; true where every file must give back instead.
 bool ReserveNextBytes(OutputFile& file, std::size_t bytes) {
 #ifdef __linux__
-  if (file.written + bytes <= file.reserved || !gReserving.load(std::memory_order_relaxed)) {
+  if (file.state->written + bytes <= file.state->reserved ||
+      !gReserving.load(std::memory_order_relaxed)) {
     return false;
   }
   const int fd = static_cast<int>(file.handle);
   const std::uint64_t step = std::max<std::uint64_t>(bytes, kReserveStep);
   if (NearFull(fd, step)) return gReserving.exchange(false);
   gHeld.store(true, std::memory_order_relaxed);
-  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(file.written),
+  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(file.state->written),
                 static_cast<off_t>(step)) != 0) {
     // A file system that takes no requests is asked no more; one that had no room may keep
     // what it got (ext4), which goes back with the rest.
     if (errno == EOPNOTSUPP || errno == ENOSYS) {
-      file.reserves = false;
+      file.state->reserves = false;
       return false;
     }
     return gReserving.exchange(false);
   }
-  file.reserved = file.written + step;
+  file.state->reserved = file.state->written + step;
 #else
   (void)file;
   (void)bytes;
@@ -135,21 +136,21 @@ bool ReserveNextBytes(OutputFile& file, std::size_t bytes) {
 bool BeginReservedWrite(OutputFile& file, std::size_t bytes) {
   if (!file.isRegular) return false;
   const int fd = static_cast<int>(file.handle);
-  if (file.slot < 0) {
-    if (!file.reserves || !gReserving.load(std::memory_order_relaxed)) return false;
-    file.slot = TakeFreeSlot(fd);
-    if (file.slot < 0) {
-      file.reserves = false;
+  if (file.state->slot < 0) {
+    if (!file.state->reserves || !gReserving.load(std::memory_order_relaxed)) return false;
+    file.state->slot = TakeFreeSlot(fd);
+    if (file.state->slot < 0) {
+      file.state->reserves = false;
       return false;
     }
   } else {
-    TakeTurn(gSlots[static_cast<std::size_t>(file.slot)], fd);
+    TakeTurn(gSlots[static_cast<std::size_t>(file.state->slot)], fd);
   }
-  return file.reserves && ReserveNextBytes(file, bytes);
+  return file.state->reserves && ReserveNextBytes(file, bytes);
 }
 
 void EndReservedWrite(const OutputFile& file) {
-  if (file.slot >= 0) EndTurn(gSlots[static_cast<std::size_t>(file.slot)]);
+  if (file.state->slot >= 0) EndTurn(gSlots[static_cast<std::size_t>(file.state->slot)]);
 }
 
 bool GiveBackEverywhere() {
@@ -169,13 +170,13 @@ bool IsOutOfRoom(const SystemError& error) {
 }
 
 void StopReserving(OutputFile& file) {
-  if (file.slot < 0) return;
-  Slot& slot = gSlots[static_cast<std::size_t>(file.slot)];
+  if (file.state == nullptr || file.state->slot < 0) return;
+  Slot& slot = gSlots[static_cast<std::size_t>(file.state->slot)];
   TakeTurn(slot, -1);
   GiveBackPastEnd(static_cast<int>(file.handle));
   slot.fd.store(-1, std::memory_order_relaxed);
   EndTurn(slot);
-  file.slot = -1;
+  file.state->slot = -1;
 }
 
 void GiveBackAtSignal() {

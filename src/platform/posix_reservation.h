@@ -8,11 +8,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "platform/platform.h"
 
 namespace platform {
+
+// What the layer keeps of an output file, made at its open: the blocks asked for ahead of the
+// writes (on Linux), and where it stands.
+struct OutputFileState {
+  std::uint64_t written = 0;   // bytes written to it so far, all of them since it was emptied
+  std::uint64_t reserved = 0;  // bytes from its start whose blocks were asked for beforehand
+  bool reserves = true;        // its file system still takes such requests
+  int slot = -1;               // where the layer keeps it while blocks may be held for it
+};
 
 // Begins a write of bytes to the file: the file's turn is held until EndReservedWrite, and the
 // blocks for the bytes are asked for where the file takes requests. True where every result

@@ -8,8 +8,6 @@
 #include <sys/random.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -20,6 +18,7 @@
 
 #include "platform/posix_error.h"
 #include "platform/posix_reservation.h"
+#include "platform/shown_line.h"
 
 namespace platform {
 namespace {
@@ -38,13 +37,6 @@ const char* TemporaryFolder() {
   return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
-// Creating a file finds nothing missing but a folder on its way, as Windows reports it.
-SystemError CreationError(int number) {
-  SystemError error = PosixError(number);
-  if (number == ENOENT) error.condition = ErrorCondition::kMissingDirectory;
-  return error;
-}
-
 // The pid and the counter already tell this run's names from those of every live process; the
 // random part keeps a name from being guessed ahead, and from meeting one left by a killed run.
 unsigned long long RandomBits() {
@@ -58,31 +50,15 @@ unsigned long long RandomBits() {
   return bits;
 }
 
-// The line shown on standard error, for the handler to blank: a carriage return and the blanks,
-// prepared whole, since the handler may only write them; the terminal's echo of ^C after the line
-// takes two columns more.
-constexpr std::size_t kWidestBlank = 79;  // as wide as an 80-column terminal takes unwrapped
-constexpr std::size_t kEchoColumns = 2;
-constexpr auto kBlankLine = [] {
-  std::array<char, 1 + kWidestBlank> blank{};
-  blank.fill(' ');
-  blank[0] = '\r';
-  return blank;
-}();
-std::atomic<std::size_t> gShownColumns{0};
-static_assert(std::atomic<std::size_t>::is_always_lock_free);
-
 // A terminal that takes none of it leaves nothing else to do.
 void WriteToStandardError(const char* bytes, std::size_t size) {
   if (write(STDERR_FILENO, bytes, size) < 0) return;
 }
 
 void BlankShownLine() {
-  const std::size_t shown = gShownColumns.load(std::memory_order_relaxed);
-  if (shown == 0) return;
-  const std::size_t columns = std::min(shown + kEchoColumns, kWidestBlank);
-  WriteToStandardError(kBlankLine.data(), 1 + columns);
-  WriteToStandardError(kBlankLine.data(), 1);  // its carriage return
+  char blank[kInterruptBlankRoom];
+  const std::size_t size = FormInterruptBlank(blank);
+  if (size > 0) WriteToStandardError(blank, size);
 }
 
 extern "C" void CleanUpAndEnd(int signal) {
@@ -169,13 +145,6 @@ std::optional<SystemError> WriteTemporaryPiece(const TemporaryFile& file, std::u
   return std::nullopt;
 }
 
-std::optional<SystemError> ReadTemporaryPiece(const TemporaryFile& file, std::uint64_t offset,
-                                              std::span<char> bytes, std::size_t& got) {
-  InputFile input;
-  input.handle = file.handle;
-  return ReadInputPiece(input, offset, bytes, got);
-}
-
 void CloseTemporaryFile(TemporaryFile& file) {
   if (file.handle >= 0) close(static_cast<int>(file.handle));
   file.handle = -1;
@@ -193,7 +162,5 @@ void CleanUpOnInterrupt() {
     sigaction(signal, &action, nullptr);
   }
 }
-
-void NoteShownLine(std::size_t columns) { gShownColumns.store(columns, std::memory_order_relaxed); }
 
 }  // namespace platform

@@ -356,13 +356,24 @@ std::optional<SystemError> WritePiecesAlone(OutputFile& file,
 
 }  // namespace
 
+// The Windows layer keeps of an output file the memory where it joins the pieces of one
+// WriteOutputPieces, taken at the first and given back at the close.
+struct OutputFileState {
+  char gathered[kGatheredBytes];
+};
+
+void OutputFileStateDeleter::operator()(OutputFileState* state) const {
+  VirtualFree(state, 0, MEM_RELEASE);
+}
+
 std::optional<SystemError> WriteOutputPieces(OutputFile& file,
                                              std::span<const std::string_view> pieces) {
-  if (file.gathered == nullptr) {
-    file.gathered = VirtualAlloc(nullptr, kGatheredBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (file.state == nullptr) {
+    file.state.reset(static_cast<OutputFileState*>(
+        VirtualAlloc(nullptr, sizeof(OutputFileState), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)));
   }
-  char* const gathered = static_cast<char*>(file.gathered);
-  if (gathered == nullptr) return WritePiecesAlone(file, pieces);
+  if (file.state == nullptr) return WritePiecesAlone(file, pieces);
+  char* const gathered = file.state->gathered;
   std::size_t used = 0;
   for (std::string_view piece : pieces) {
     while (!piece.empty()) {
@@ -380,8 +391,7 @@ std::optional<SystemError> WriteOutputPieces(OutputFile& file,
 }
 
 std::optional<SystemError> CloseOutputFile(OutputFile& file) {
-  if (file.gathered != nullptr) VirtualFree(file.gathered, 0, MEM_RELEASE);
-  file.gathered = nullptr;
+  file.state.reset();
   const HANDLE handle = reinterpret_cast<HANDLE>(file.handle);
   file.handle = -1;
   if (!CloseHandle(handle)) return LastError();

@@ -4,9 +4,9 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/platform.h"
+#include "platform/shown_line.h"
 #include "platform/win32_error.h"
 
 namespace platform {
@@ -22,25 +22,13 @@ unsigned long ClockBits() {
   return static_cast<unsigned long>(now.QuadPart ^ (now.QuadPart >> 32)) ^ GetTickCount();
 }
 
-// The columns of the progress line on the console, for the control handler to blank, with the
-// two of an echo of Ctrl-C after it (RedrawnLineColumns leaves room for them).
-constexpr std::size_t kWidestBlank = 79;  // as wide as an 80-column console takes unwrapped
-constexpr std::size_t kEchoColumns = 2;
-std::atomic<std::size_t> gShownColumns{0};
-
 void BlankShownLine() {
-  const std::size_t shown = gShownColumns.load();
-  if (shown == 0) return;
-  const std::size_t columns =
-      shown + kEchoColumns < kWidestBlank ? shown + kEchoColumns : kWidestBlank;
-  char blank[kWidestBlank + 2];
-  blank[0] = '\r';
-  std::memset(blank + 1, ' ', columns);
-  blank[1 + columns] = '\r';
+  char blank[kInterruptBlankRoom];
+  const std::size_t size = FormInterruptBlank(blank);
+  if (size == 0) return;
   DWORD written = 0;
   // Nothing is left to do where the console takes none of it.
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), blank, static_cast<DWORD>(columns + 2), &written,
-            nullptr);
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), blank, static_cast<DWORD>(size), &written, nullptr);
 }
 
 // Ctrl-C, Ctrl-Break and the console's close, logoff and shutdown: the progress line is blanked
@@ -117,13 +105,6 @@ std::optional<SystemError> WriteTemporaryPiece(const TemporaryFile& file, std::u
   return error;
 }
 
-std::optional<SystemError> ReadTemporaryPiece(const TemporaryFile& file, std::uint64_t offset,
-                                              std::span<char> bytes, std::size_t& got) {
-  InputFile input;
-  input.handle = file.handle;
-  return ReadInputPiece(input, offset, bytes, got);
-}
-
 void CloseTemporaryFile(TemporaryFile& file) {
   if (file.handle == -1) return;
   CloseHandle(reinterpret_cast<HANDLE>(file.handle));
@@ -131,7 +112,5 @@ void CloseTemporaryFile(TemporaryFile& file) {
 }
 
 void CleanUpOnInterrupt() { SetConsoleCtrlHandler(CleanUpAndEnd, TRUE); }
-
-void NoteShownLine(std::size_t columns) { gShownColumns.store(columns); }
 
 }  // namespace platform

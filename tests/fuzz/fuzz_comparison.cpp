@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "compare/load/load_sorted_lines.h"
+#include "compare/load/load_sorted_inputs.h"
 #include "compare/merge/merge_sides.h"
 #include "platform/platform.h"
 #include "support/line_model.h"

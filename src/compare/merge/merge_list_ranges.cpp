@@ -10,8 +10,8 @@
 #include "base/line_end.h"
 #include "base/worker_pool.h"
 #include "compare/merge/classify_lines.h"
+#include "compare/merge/classify_ranges_in_order.h"
 #include "compare/merge/line_cursor.h"
-#include "compare/merge/range_hand_over.h"
 #include "compare/plan/memory_plan.h"
 #include "compare/result_files.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "compare/comparison_run.h"
-#include "compare/merge/range_hand_over.h"
+#include "compare/merge/classify_ranges_in_order.h"
 
 // One range: lines [firstBegin, firstEnd) of the first list and [secondBegin, secondEnd) of
 // the second.

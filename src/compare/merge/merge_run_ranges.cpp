@@ -12,7 +12,7 @@
 #include "base/worker_pool.h"
 #include "compare/lines/line_entry.h"
 #include "compare/merge/classify_lines.h"
-#include "compare/merge/range_hand_over.h"
+#include "compare/merge/classify_ranges_in_order.h"
 #include "compare/plan/memory_plan.h"
 #include "compare/runs/block_codec.h"
 #include "compare/runs/run_cursor.h"

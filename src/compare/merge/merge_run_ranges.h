@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "compare/comparison_run.h"
-#include "compare/merge/range_hand_over.h"
+#include "compare/merge/classify_ranges_in_order.h"
 #include "compare/runs/run_cursor.h"
 
 // The ranges of a merge of runs: for every run of both inputs (the first input's first), where

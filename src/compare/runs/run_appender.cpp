@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/crc32c.h"
 #include "base/worker_pool.h"
 #include "compare/plan/memory_plan.h"
-#include "compare/runs/crc32c.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <span>
 
+#include "base/crc32c.h"
 #include "base/run_failure.h"
 #include "base/worker_pool.h"
 #include "compare/runs/block_codec.h"
-#include "compare/runs/crc32c.h"
 
 namespace {
 

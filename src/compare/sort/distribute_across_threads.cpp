@@ -33,9 +33,10 @@ struct Piece {
   KeyBits buckets[256];     // of its keys of each byte
 };
 
-// Runs body(piece) for every piece as a task, and waits for them.
+// Runs body(piece) as a task of its own for every piece, and waits for them. The pieces are cut
+// already, by CutPieces, and each keeps its counts: the pool's ForEachPiece cuts a count itself.
 template <typename Body>
-void ForEveryPiece(Piece* pieces, std::size_t count, Body body) {
+void RunTaskPerPiece(Piece* pieces, std::size_t count, Body body) {
   TaskGroup group;
   for (std::size_t i = 0; i < count; ++i) {
     Piece* piece = pieces + i;
@@ -61,7 +62,7 @@ std::vector<Piece> CutPieces(LineEntry* entries, std::size_t firstHalf, std::siz
 }
 
 void CountPieces(std::vector<Piece>& pieces, int shift, std::uint64_t firstKey) {
-  ForEveryPiece(pieces.data(), pieces.size(), [shift, firstKey](Piece& piece) {
+  RunTaskPerPiece(pieces.data(), pieces.size(), [shift, firstKey](Piece& piece) {
     std::fill(piece.sizes, piece.sizes + 256, std::size_t{0});
     std::fill(piece.buckets, piece.buckets + 256, KeyBits{});
     std::uint64_t differing = 0;
@@ -90,7 +91,7 @@ void PlacePieces(Piece* pieces, std::size_t count, std::size_t (&half)[256]) {
 }
 
 void ScatterPieces(Piece* pieces, std::size_t count, int shift, LineEntry* to) {
-  ForEveryPiece(pieces, count, [shift, to](Piece& piece) {
+  RunTaskPerPiece(pieces, count, [shift, to](Piece& piece) {
     for (std::size_t i = 0; i < piece.count; ++i) {
       to[piece.next[(Head(piece.entries[i]) >> shift) & 0xFF]++] = piece.entries[i];
     }

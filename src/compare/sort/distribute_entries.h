@@ -5,37 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "compare/lines/line_entry.h"
-
-// The key that the sort keeps in an entry's first 8 bytes while it runs.
-inline std::uint64_t Head(const LineEntry& entry) {
-  std::uint64_t head;
-  std::memcpy(&head, entry.bytes, 8);
-  return head;
-}
-
-inline void SetHead(LineEntry& entry, std::uint64_t head) { std::memcpy(entry.bytes, &head, 8); }
-
-// The bits that some key of a range has set, and those that every key has: the keys differ in
-// the bits where the two differ.
-struct KeyBits {
-  std::uint64_t any = 0;
-  std::uint64_t every = ~std::uint64_t{0};
-};
-
-inline void AddKey(KeyBits& bits, std::uint64_t key) {
-  bits.any |= key;
-  bits.every &= key;
-}
-
-inline void AddKeyBits(KeyBits& bits, const KeyBits& more) {
-  bits.any |= more.any;
-  bits.every &= more.every;
-}
-
-inline std::uint64_t DifferingBits(const KeyBits& bits) { return bits.any ^ bits.every; }
+#include "compare/sort/sort_keys.h"
 
 // How many keys of a range hold each value of the byte at shift, and the lowest and highest value
 // seen; differing has a bit set wherever some key differs from the first. bucketDiffering[b],

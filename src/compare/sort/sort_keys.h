@@ -1,14 +1,43 @@
 // The keys of the sort: the first 8 bytes of an entry hold the line's next 8 bytes from the depth
-// reached, as one big-endian number. Loading them from the text, and comparing lines by them and
-// by what follows.
+// reached, as one big-endian number. The key in an entry and the bits of a range's keys, loading
+// them from the text, and comparing lines by them and by what follows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "compare/lines/line_entry.h"
-#include "compare/sort/distribute_entries.h"
+#include "compare/sort/repeat_marks.h"
+
+// The key that the sort keeps in an entry's first 8 bytes while it runs.
+inline std::uint64_t Head(const LineEntry& entry) {
+  std::uint64_t head;
+  std::memcpy(&head, entry.bytes, 8);
+  return head;
+}
+
+inline void SetHead(LineEntry& entry, std::uint64_t head) { std::memcpy(entry.bytes, &head, 8); }
+
+// The bits that some key of a range has set, and those that every key has: the keys differ in
+// the bits where the two differ.
+struct KeyBits {
+  std::uint64_t any = 0;
+  std::uint64_t every = ~std::uint64_t{0};
+};
+
+inline void AddKey(KeyBits& bits, std::uint64_t key) {
+  bits.any |= key;
+  bits.every &= key;
+}
+
+inline void AddKeyBits(KeyBits& bits, const KeyBits& more) {
+  bits.any |= more.any;
+  bits.every &= more.every;
+}
+
+inline std::uint64_t DifferingBits(const KeyBits& bits) { return bits.any ^ bits.every; }
 
 // The bytes of the line from position from on, for a from of 8 or more (the first 8 may be
 // overwritten by a key) and no more than the line's size.
@@ -26,16 +55,6 @@ KeyBits LoadKeys(LineEntry* entries, std::size_t count, std::size_t depth, const
 // to their end.
 bool AllEqualToFirst(const LineEntry* entries, std::size_t count, std::size_t depth,
                      const char* text);
-
-// Where the sort marks repeats: bit i for the entry first + i; none where words is null.
-struct RepeatMarks {
-  std::uint64_t* words = nullptr;
-  const LineEntry* first = nullptr;
-};
-
-// Marks every line of a range of equal lines but its first as a repeat of the one before. Ranges
-// sorted beside one another may share a word of the marks.
-void MarkRepeats(const RepeatMarks& marks, const LineEntry* entries, std::size_t count);
 
 // How many keys the sorts have read from the text of lines so far, for the tests.
 std::size_t SortKeysLoaded();

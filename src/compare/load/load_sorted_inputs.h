@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "compare/comparison_run.h"
-#include "compare/load/read_whole_input.h"
+#include "compare/read/read_input_text.h"
 #include "compare/sort/sort_lines.h"
 #include "platform/platform.h"
 

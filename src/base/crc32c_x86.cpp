@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "compare/runs/crc32c.h"
+#include "base/crc32c.h"
 
 namespace {
 

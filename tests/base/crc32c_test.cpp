@@ -1,4 +1,4 @@
-#include "compare/runs/crc32c.h"
+#include "base/crc32c.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "compare/load/load_sorted_lines.h"
+#include "compare/load/load_sorted_inputs.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,9 +14,9 @@
 #include "base/worker_pool.h"
 #include "compare/lines/line_entry.h"
 #include "compare/load/load_plan.h"
-#include "compare/load/read_whole_input.h"
 #include "compare/load/sort_into_runs.h"
 #include "compare/plan/memory_plan.h"
+#include "compare/read/read_input_text.h"
 #include "compare/runs/run_file.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "compare/load/read_whole_input.h"
+#include "compare/read/read_input_text.h"
 
 #include <span>
 
 #include "base/run_failure.h"
 #include "compare/lines/line_entry.h"
-#include "compare/load/input_unchanged.h"
-#include "compare/load/read_input.h"
+#include "compare/read/input_unchanged.h"
+#include "compare/read/read_input.h"
 
 InputText ReadInputText(std::string_view name) {
   platform::InputFile file;

@@ -1,11 +1,11 @@
-// The ordered hand-off of a merge with every thread: the ranges of values that the merge is cut
-// into are classified by all threads, each into buffers of its own, and each result file gets the
-// ranges' lines strictly in the ranges' order, so that the files come out as one walk writes them.
-// Each file has a turn of its own: the five files are written side by side, by whichever threads
-// find a file's next range finished, while the others classify. A thread goes ahead only while the
-// ranges not yet written to every file stay few (a few a thread). Everything the hand-off holds
-// lines in is made before any result file is touched: memory that runs out then ends the run with
-// every result file as it was.
+// Classifying the ranges of a merge in order, with every thread: the ranges of values that the
+// merge is cut into are classified by all threads, each into buffers of its own, and each result
+// file gets the ranges' lines strictly in the ranges' order, so that the files come out as one walk
+// writes them. Each file has a turn of its own: the five files are written side by side, by
+// whichever threads find a file's next range finished, while the others classify. A thread goes
+// ahead only while the ranges not yet written to every file stay few (a few a thread). Everything
+// the classification holds lines in is made before any result file is touched: memory that runs out
+// then ends the run with every result file as it was.
 #pragma once
 
 #include <array>

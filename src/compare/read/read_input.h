@@ -1,3 +1,6 @@
+// compare/read: reading an input safely: in pieces by all threads, to the first NUL, checked
+// unchanged.
+//
 // Reading an input file a stretch at a time, its pieces read by all the pool's threads.
 #pragma once
 

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "compare/runs/crc32c.h"
+#include "base/crc32c.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -12,52 +11,10 @@
 
 #include "base/run_failure.h"
 #include "base/worker_pool.h"
-#include "compare/comparison_run.h"
-#include "compare/merge/merge_run_ranges.h"
 #include "compare/runs/run_cursor.h"
-#include "support/loaded_list.h"
-#include "support/shown_bytes.h"
+#include "support/run_lines.h"
 
 namespace {
-
-constexpr std::size_t kSmallBlock = 512;
-
-// Sorted lines around the block size: empty ones, lines that fill a block to the byte, lines of
-// several blocks, and lines whose common head is longer than a block's key.
-std::vector<std::string> LinesAroundTheBlockSize(unsigned seed, int count) {
-  std::mt19937 generator(seed);
-  std::vector<std::string> lines;
-  for (int i = 0; i < count; ++i) {
-    switch (generator() % 40) {
-      case 0:
-        lines.emplace_back();
-        break;
-      case 1: {
-        const std::size_t sizes[] = {kSmallBlock - 2, kSmallBlock - 1, kSmallBlock, kSmallBlock + 1,
-                                     3 * kSmallBlock + 17};
-        lines.emplace_back(sizes[generator() % 5], static_cast<char>('k' + generator() % 3));
-        break;
-      }
-      default:
-        lines.push_back("2025-06-14T03:14:15.123456 10.0.0.1 GET/" +
-                        std::to_string(generator() % 5000));
-    }
-  }
-  return SortedByTheProgram(lines);
-}
-
-LineList ListOf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return SplitList(text);
-}
-
-// Every line start of the lines as a run holds them, and the run's size last.
-std::vector<std::uint64_t> LineStarts(const std::vector<std::string>& lines) {
-  std::vector<std::uint64_t> starts{0};
-  for (const std::string& line : lines) starts.push_back(starts.back() + line.size() + 1);
-  return starts;
-}
 
 std::vector<std::string> ReadBack(const RunStretch& stretch, std::size_t buffer) {
   RunCursor cursor;
@@ -122,7 +79,10 @@ TEST_P(WriteRunTest, RefusesBytesThatDifferFromThoseWritten) {
   SortedRuns runs;
   WriteRun(ListOf(lines), kSmallBlock, runs);
   const RunFile& run = runs.files[0];
-  const std::string damaged = "(" + std::to_string(platform::CorruptDataError().number) + ")";
+  // Put together a piece at a time: GCC 12 warns falsely of an overlap in "(" + number + ")".
+  std::string damaged = "(";
+  damaged += std::to_string(platform::CorruptDataError().number);
+  damaged += ")";
   for (const std::uint64_t at : {std::uint64_t{0}, run.stored / 2, run.stored - 1}) {
     SCOPED_TRACE("byte " + std::to_string(at) + " of " + std::to_string(run.stored));
     char byte = 0;
@@ -179,75 +139,5 @@ TEST_P(WriteRunTest, RecordsTheLongestLinesForItsReaders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, WriteRunTest, ::testing::Values(2, 8));
-
-// Lines that come back from the runs in falling order cannot have been written by the sort: the
-// walk past repeated lines refuses them instead of classifying them.
-TEST(RunCursor, RefusesLinesThatFall) {
-  SortedRuns runs;
-  RunFile& run = runs.files.emplace_back();
-  run.blockBytes = kSmallBlock;
-  CreateRunFile(run);
-  std::atomic<std::uint64_t> fileEnd{0};
-  AppendBuffers buffers(kSmallBlock, 4096);
-  RunAppender out{run.file, fileEnd, buffers};
-  for (const char* line : {"apple", "apple", "pear", "fig"}) out.Append(line);
-  out.Finish();
-  JoinAppended(run, out.done);
-  RunCursor cursor;
-  const RunStretch whole{&run, 0, run.size};
-  OpenRunCursor(cursor, std::span<const RunStretch>(&whole, 1), 4096);
-  int repeats = 0;
-  NextDistinctLine(cursor, [&repeats](RunCursor&) { ++repeats; });
-  EXPECT_EQ(cursor.current, "apple");
-  NextDistinctLine(cursor, [&repeats](RunCursor&) { ++repeats; });
-  EXPECT_EQ(cursor.current, "pear");
-  EXPECT_EQ(repeats, 1);
-  EXPECT_THROW(NextDistinctLine(cursor, [](RunCursor&) {}), RunFailure);
-}
-
-// The cuts of a merge in ranges fall on line starts, and every line of a range, in any run of
-// either side, is lower than every line of the next: copies of a line never part.
-TEST(CutRunRanges, SeparatesTheRangesInEveryRun) {
-  const WorkersRunning workers(8);
-  ComparisonRun comparison;
-  std::vector<std::vector<std::string>> written;
-  for (unsigned r = 0; r < 6; ++r) {
-    written.push_back(LinesAroundTheBlockSize(100 + r, 4000));
-    WriteRun(ListOf(written.back()), kSmallBlock,
-             r < 3 ? comparison.first.runs : comparison.second.runs);
-  }
-  const RunRanges ranges = CutRunRanges(comparison, std::uint64_t{64} << 20);
-  ASSERT_EQ(ranges.runs.size(), written.size());
-  const std::size_t count = ranges.bounds[0].size() - 1;
-  EXPECT_GT(count, 8u);
-  std::vector<std::vector<std::size_t>> firstLines(written.size());  // range k's first line in r
-  for (std::size_t r = 0; r < written.size(); ++r) {
-    const std::vector<std::uint64_t> starts = LineStarts(written[r]);
-    ASSERT_EQ(ranges.bounds[r].front(), 0u);
-    ASSERT_EQ(ranges.bounds[r].back(), starts.back());
-    for (const std::uint64_t bound : ranges.bounds[r]) {
-      const auto at = std::lower_bound(starts.begin(), starts.end(), bound);
-      ASSERT_TRUE(at != starts.end() && *at == bound) << "run " << r << " cut at " << bound;
-      firstLines[r].push_back(static_cast<std::size_t>(at - starts.begin()));
-    }
-  }
-  std::string highest;  // of the ranges so far
-  bool any = false;
-  for (std::size_t k = 0; k < count; ++k) {
-    for (std::size_t r = 0; r < written.size(); ++r) {
-      const std::vector<std::size_t>& at = firstLines[r];
-      if (at[k] == at[k + 1]) continue;
-      EXPECT_TRUE(!any || highest < written[r][at[k]])
-          << "range " << k << " of run " << r << " begins at " << ShownBytes(written[r][at[k]])
-          << ", not above " << ShownBytes(highest) << " of an earlier range";
-    }
-    for (std::size_t r = 0; r < written.size(); ++r) {
-      const std::vector<std::size_t>& at = firstLines[r];
-      if (at[k] == at[k + 1]) continue;
-      if (!any || highest < written[r][at[k + 1] - 1]) highest = written[r][at[k + 1] - 1];
-      any = true;
-    }
-  }
-}
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/worker_pool.h"
-#include "compare/load/load_sorted_lines.h"
+#include "compare/load/load_sorted_inputs.h"
 #include "compare/merge/merge_sides.h"
 #include "support/fresh_folder_test.h"
 #include "support/line_model.h"

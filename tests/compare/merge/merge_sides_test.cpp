@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "compare/load/load_sorted_lines.h"
+#include "compare/load/load_sorted_inputs.h"
 #include "support/expect_same_bytes.h"
 #include "support/fresh_folder_test.h"
 #include "support/line_model.h"

@@ -1,15 +1,15 @@
-#include "compare/load/read_input.h"
+#include "compare/read/read_input.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "base/crc32c.h"
 #include "base/progress.h"
 #include "base/run_failure.h"
 #include "base/worker_pool.h"
 #include "compare/lines/line_entry.h"
-#include "compare/runs/crc32c.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "compare/load/input_unchanged.h"
+#include "compare/read/input_unchanged.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 
+#include "base/crc32c.h"
 #include "base/run_failure.h"
-#include "compare/load/read_input.h"
-#include "compare/runs/crc32c.h"
+#include "compare/read/read_input.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "compare/merge/range_hand_over.h"
+#include "compare/merge/classify_ranges_in_order.h"
 
 #include <algorithm>
 #include <span>

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "compare/load/read_input.h"
+#include "compare/read/read_input.h"
 #include "platform/platform.h"
 
 // Raises RunFailure where the file's size or last-write time is no longer what it was when
