@@ -260,6 +260,9 @@ def compare(arguments):
         except Exception as error:  # a task's failure, carried back by Dask
             raise JobFailure(f"the job failed: {type(error).__name__}: {error}") from error
         finally:
+            # Closing a loaded local cluster may time out in one of its own coroutines, which
+            # asyncio then reports on stderr at exit; the job's outcome is decided already.
+            logging.getLogger("asyncio").setLevel(logging.CRITICAL)
             client.close()
             if cluster is not None:
                 cluster.close()
