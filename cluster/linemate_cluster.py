@@ -96,6 +96,9 @@ def check_names(arguments, results):
 
 
 def connect(arguments):
+    # Dask's own coroutines may time out unawaited, mostly while a loaded local cluster closes,
+    # which asyncio reports on stderr; the job's outcome reaches it through its tasks' results.
+    logging.getLogger("asyncio").setLevel(logging.CRITICAL)
     if arguments.scheduler:
         seconds = setting("LINEMATE_CLUSTER_CONNECT_SECONDS", 10)
         try:
@@ -260,9 +263,6 @@ def compare(arguments):
         except Exception as error:  # a task's failure, carried back by Dask
             raise JobFailure(f"the job failed: {type(error).__name__}: {error}") from error
         finally:
-            # Closing a loaded local cluster may time out in one of its own coroutines, which
-            # asyncio then reports on stderr at exit; the job's outcome is decided already.
-            logging.getLogger("asyncio").setLevel(logging.CRITICAL)
             client.close()
             if cluster is not None:
                 cluster.close()
