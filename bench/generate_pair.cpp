@@ -5,7 +5,8 @@
 //
 // KIND is log (~80-byte log lines that all begin with the same date), ids (~12-byte IDs and
 // numbers, 20% of the lines surplus repeats), sjis (~38-byte Japanese text in Shift_JIS) or
-// repeat (one 130-byte line in every line of both inputs, alike down to its end).
+// repeat (one 130-byte line in every line of both inputs, alike down to its end) or prefix
+// (lines of 1 MiB that share all but their last 10 bytes).
 // SIZE is the first input's size in bytes (suffixes K, M, G: powers of ten); the second is about
 // 3% smaller. About 65% of the first input's distinct lines also stand in the second. Lines end
 // with CR LF and stand in random order.
@@ -37,7 +38,7 @@ struct Random {
   std::uint64_t below(std::uint64_t n) { return next() % n; }
 };
 
-enum class Kind { kLog, kIds, kSjis, kRepeat };
+enum class Kind { kLog, kIds, kSjis, kRepeat, kPrefix };
 
 struct KindInfo {
   std::string_view name;
@@ -46,11 +47,12 @@ struct KindInfo {
 };
 
 constexpr KindInfo kKinds[] = {
-    {"log", Kind::kLog, 1},
-    {"ids", Kind::kIds, 20},
-    {"sjis", Kind::kSjis, 5},
-    {"repeat", Kind::kRepeat, 0},
+    {"log", Kind::kLog, 1},       {"ids", Kind::kIds, 20},      {"sjis", Kind::kSjis, 5},
+    {"repeat", Kind::kRepeat, 0}, {"prefix", Kind::kPrefix, 1},
 };
+
+constexpr std::size_t kPrefixLineSize = 1 << 20;
+constexpr std::size_t kPrefixTailSize = 10;
 
 void AppendNumber(std::string& out, std::uint64_t value, int width) {
   char digits[24];
@@ -142,6 +144,17 @@ void AppendSjisLine(std::string& out, Random& r) {
   AppendNumber(out, r.below(1000), 0);
 }
 
+// The bytes that every line of the prefix kind begins with: printable, from a fixed seed.
+const std::string& SharedPrefix() {
+  static const std::string prefix = [] {
+    Random r{kSeed};
+    std::string bytes(kPrefixLineSize - kPrefixTailSize, ' ');
+    for (char& byte : bytes) byte = static_cast<char>('!' + r.below('~' - '!' + 1));
+    return bytes;
+  }();
+  return prefix;
+}
+
 // Distinct line number k of a kind; the same k always gives the same line.
 void AppendLine(std::string& out, Kind kind, std::uint64_t k) {
   Random r{Mix(kSeed ^ Mix(k))};
@@ -158,6 +171,11 @@ void AppendLine(std::string& out, Kind kind, std::uint64_t k) {
     case Kind::kRepeat:
       out.append("2025-06-14T12:00:00.000000 10.0.0.1 GET /api/v1/users/12345 200 ");
       out.append(130 - 64, 'x');
+      break;
+    case Kind::kPrefix:
+      out.append(SharedPrefix());
+      for (std::size_t i = 0; i < kPrefixTailSize; ++i)
+        out.push_back(static_cast<char>('a' + r.below(26)));
       break;
   }
 }
@@ -220,7 +238,7 @@ std::size_t ParseSize(const char* text) {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: generate_pair log|ids|sjis|repeat SIZE FIRST SECOND\n");
+    std::fprintf(stderr, "usage: generate_pair log|ids|sjis|repeat|prefix SIZE FIRST SECOND\n");
     return 2;
   }
   const KindInfo* info = nullptr;
