@@ -16,8 +16,10 @@ constexpr std::size_t kInsertionLimit = 16;
 constexpr std::size_t kKeyPrefetchLines = 16;
 
 // SharedPrefixEnd's first window, and its largest, which stays in the cache of the first line
-// while every other line is compared with it.
-constexpr std::size_t kFirstSharedWindow = 16;
+// while every other line is compared with it. Each window is a pass over the range, and a line
+// that parts early costs little more in a large one than in a small one: memcmp stops at the
+// difference. Many copies of a line of a hundred bytes then take one pass, not four.
+constexpr std::size_t kFirstSharedWindow = 256;
 constexpr std::size_t kLargestSharedWindow = std::size_t{1} << 20;
 // The bytes of text each of SharedPrefixEnd's pieces compares at least, worth a task.
 constexpr std::size_t kSharedPieceBytes = std::size_t{1} << 20;

@@ -41,10 +41,11 @@
 //      shared, or counting it (CountBytes, or DistributeAcrossThreads for a range of hundreds of
 //      thousands of lines with more than one thread) finds one value in all keys,
 //      PassSharedBytes moves past every byte that all the keys share. Where the keys share all
-//      of them, the lines are equal when the keys hold their end or SharedPrefixEnd finds them
-//      so, and the range is sorted (MarkSorted); else its keys are used up (UseUpKeys) and the
-//      next are loaded from where SharedPrefixEnd found the lines part, so that a prefix of any
-//      length shared by all of them costs one pass over it. Otherwise the range is distributed:
+//      of them, the lines are equal when the keys hold their end, and the range is sorted
+//      (MarkSorted); else its keys are used up (UseUpKeys). Where the keys were loaded for this
+//      range and are still all the same, SharedPrefixEnd finds the lines equal, or where they
+//      part, and the next keys are loaded from there: a prefix of any length shared by all of
+//      them costs one pass over it. Otherwise the range is distributed:
 //      DistributeAcrossThreads has done it already; a large range that the scratch holds, with no
 //      byte in more than half of its keys, goes by two bytes at once, SortTwoBytes
 //      (DistributeTwoBytes, then every pair's range to SortBucket), and is then sorted; the rest go
@@ -118,6 +119,8 @@ struct SortSpan {
   std::uint64_t differing;  // bits in which its keys may differ; all of them where not known
   // Where its lines are known to go on alike when its keys are used up; before depth + 8, none.
   std::size_t sharedTo = 0;
+  // Its keys were loaded from the text for it, and it has not been distributed since.
+  bool keysFresh = false;
 };
 
 constexpr std::uint64_t kNotKnown = ~std::uint64_t{0};
@@ -266,6 +269,7 @@ void SortDeeper(const SortContext& context, SortSpan span, TaskGroup& group) {
   LineEntry* entries = span.entries;
   span.depth = std::max<std::size_t>(8, span.sharedTo);
   span.differing = DifferingBits(LoadKeysInPieces(entries, span.count, span.depth, context.text));
+  span.keysFresh = true;
   span.byteIndex = 0;
   if (context.parallel && span.count >= kTaskMinimum) {
     SortAndWait(context, span);
@@ -278,18 +282,22 @@ void SortDeeper(const SortContext& context, SortSpan span, TaskGroup& group) {
 }
 
 // Moves span past the bytes from byteIndex on that all its keys share, given the bits in which
-// they differ: to the first that differs, else the keys are used up, to be loaded next from where
-// the lines part, or the span is sorted when its lines are all equal.
+// they differ: to the first that differs, else the keys are used up, or the span is sorted when
+// its lines are all equal. Keys loaded for the span that are all the same show a prefix longer
+// than 8 bytes, which the next keys are loaded past, from where SharedPrefixEnd finds the lines
+// part; a shorter one (a date at the head of every line) costs no more than the next keys.
 void PassSharedBytes(const SortContext& context, SortSpan& span, std::uint64_t differing,
                      std::uint64_t firstKey) {
   if (differing != 0) {
     span.byteIndex = std::countl_zero(differing) / 8;
     return;
   }
-  const std::size_t parting =
-      (firstKey & 0xFF) == 0
-          ? kAllLinesEqual
-          : SharedPrefixEnd(span.entries, span.count, span.depth + 8, context.text);
+  std::size_t parting = span.depth + 8;
+  if ((firstKey & 0xFF) == 0) {
+    parting = kAllLinesEqual;
+  } else if (span.keysFresh) {
+    parting = SharedPrefixEnd(span.entries, span.count, span.depth + 8, context.text);
+  }
   if (parting == kAllLinesEqual) {
     MarkRepeats(context.marks, span.entries, span.count);
     CountPlacedLines(span.count);
@@ -364,6 +372,7 @@ void SortRange(const SortContext& context, SortSpan span, TaskGroup& group) {
       span.byteIndex = 0;
       span.differing =
           DifferingBits(LoadKeysInPieces(span.entries, span.count, span.depth, context.text));
+      span.keysFresh = true;
       continue;
     }
     if (DistributeNextByte(context, span, counts, group)) {
