@@ -31,10 +31,11 @@
 //   1. A range of at most kComparisonLimit lines ends in SortByComparison: the keys order it;
 //      lines whose equal keys hold their end are repeats; of the lines left tied, the text of
 //      each long one is asked for at both ends, then SortTie orders them by the bytes after
-//      their keys and marks their repeats.
+//      what they all share (SharedPrefixEnd) and marks their repeats.
 //   2. A range whose keys are used up (KeysUsedUp) takes the next 8 bytes of its lines as its
-//      keys: at depth 0 through SortDeeper, which puts the first keys back once every task under
-//      it has ended; deeper in place. The keys are loaded in pieces by all threads
+//      keys, from where SharedPrefixEnd found them part when it looked (sharedTo), else right
+//      after the old keys: at depth 0 through SortDeeper, which puts the first keys back once every
+//      task under it has ended; deeper in place. The keys are loaded in pieces by all threads
 //      (LoadKeysInPieces), each a whole word of the text with the bytes past the line's end
 //      cleared (LoadKeys, KeyAt).
 //   3. DistributeNextByte takes the byte at byteIndex. Where the bits known to differ show it
