@@ -5,16 +5,22 @@
 //
 // KIND is log (~80-byte log lines that all begin with the same date), ids (~12-byte IDs and
 // numbers, 20% of the lines surplus repeats), sjis (~38-byte Japanese text in Shift_JIS) or
-// repeat (one 130-byte line in every line of both inputs, alike down to its end).
+// repeat (one 130-byte line in every line of both inputs, alike down to its end), prefix (lines
+// of 1 MiB that share all but their last 10 bytes), long (lines of 1 MiB of random bytes), huge
+// (each input one line of SIZE bytes) or empty (every line empty). A kind followed by -sorted or
+// -reversed (log-sorted) writes each input's lines in rising or falling byte order instead.
+// The degenerate kinds try the program where its lines are few and long, or all alike.
 // SIZE is the first input's size in bytes (suffixes K, M, G: powers of ten); the second is about
 // 3% smaller. About 65% of the first input's distinct lines also stand in the second. Lines end
 // with CR LF and stand in random order.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,7 +43,8 @@ struct Random {
   std::uint64_t below(std::uint64_t n) { return next() % n; }
 };
 
-enum class Kind { kLog, kIds, kSjis, kRepeat };
+enum class Kind { kLog, kIds, kSjis, kRepeat, kPrefix, kLong, kHuge, kEmpty };
+enum class Order { kRandom, kRising, kFalling };
 
 struct KindInfo {
   std::string_view name;
@@ -46,11 +53,16 @@ struct KindInfo {
 };
 
 constexpr KindInfo kKinds[] = {
-    {"log", Kind::kLog, 1},
-    {"ids", Kind::kIds, 20},
-    {"sjis", Kind::kSjis, 5},
-    {"repeat", Kind::kRepeat, 0},
+    {"log", Kind::kLog, 1},       {"ids", Kind::kIds, 20},      {"sjis", Kind::kSjis, 5},
+    {"repeat", Kind::kRepeat, 0}, {"prefix", Kind::kPrefix, 1}, {"long", Kind::kLong, 1},
+    {"huge", Kind::kHuge, 0},     {"empty", Kind::kEmpty, 0},
 };
+
+// The size of the one line of each input of the huge kind: the first input's.
+std::size_t gHugeLineSize = 0;
+
+constexpr std::size_t kPrefixLineSize = 1 << 20;
+constexpr std::size_t kPrefixTailSize = 10;
 
 void AppendNumber(std::string& out, std::uint64_t value, int width) {
   char digits[24];
@@ -142,6 +154,17 @@ void AppendSjisLine(std::string& out, Random& r) {
   AppendNumber(out, r.below(1000), 0);
 }
 
+// The bytes that every line of the prefix kind begins with: printable, from a fixed seed.
+const std::string& SharedPrefix() {
+  static const std::string prefix = [] {
+    Random r{kSeed};
+    std::string bytes(kPrefixLineSize - kPrefixTailSize, ' ');
+    for (char& byte : bytes) byte = static_cast<char>('!' + r.below('~' - '!' + 1));
+    return bytes;
+  }();
+  return prefix;
+}
+
 // Distinct line number k of a kind; the same k always gives the same line.
 void AppendLine(std::string& out, Kind kind, std::uint64_t k) {
   Random r{Mix(kSeed ^ Mix(k))};
@@ -158,6 +181,19 @@ void AppendLine(std::string& out, Kind kind, std::uint64_t k) {
     case Kind::kRepeat:
       out.append("2025-06-14T12:00:00.000000 10.0.0.1 GET /api/v1/users/12345 200 ");
       out.append(130 - 64, 'x');
+      break;
+    case Kind::kLong:
+    case Kind::kHuge: {
+      const std::size_t size = kind == Kind::kLong ? kPrefixLineSize : gHugeLineSize;
+      for (std::size_t i = 0; i < size; ++i) out.push_back(static_cast<char>('!' + r.below(94)));
+      break;
+    }
+    case Kind::kEmpty:
+      break;
+    case Kind::kPrefix:
+      out.append(SharedPrefix());
+      for (std::size_t i = 0; i < kPrefixTailSize; ++i)
+        out.push_back(static_cast<char>('a' + r.below(26)));
       break;
   }
 }
@@ -190,18 +226,43 @@ void Shuffle(std::vector<std::uint64_t>& lines, Random& r) {
   for (std::size_t i = lines.size(); i > 1; --i) std::swap(lines[i - 1], lines[r.below(i)]);
 }
 
-bool WriteLines(const char* path, const std::vector<std::uint64_t>& lines, Kind kind) {
+// Writes the lines in random order as given, or in rising or falling byte order.
+bool WriteLines(const char* path, const std::vector<std::uint64_t>& lines, Kind kind, Order order) {
   std::FILE* file = std::fopen(path, "wb");
   if (file == nullptr) return false;
   std::string chunk;
   bool ok = true;
-  for (std::uint64_t k : lines) {
-    AppendLine(chunk, kind, k);
+  const auto put = [&](std::string_view line) {
+    chunk.append(line);
     chunk.append("\r\n");
     if (chunk.size() >= (1 << 20)) {
       ok = ok && std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
       chunk.clear();
     }
+  };
+  if (order == Order::kRandom) {
+    std::string line;
+    for (std::uint64_t k : lines) {
+      line.clear();
+      AppendLine(line, kind, k);
+      put(line);
+    }
+  } else {
+    std::string text;
+    std::vector<std::size_t> starts;
+    for (std::uint64_t k : lines) {
+      starts.push_back(text.size());
+      AppendLine(text, kind, k);
+    }
+    starts.push_back(text.size());
+    std::vector<std::string_view> views;
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+      views.emplace_back(text.data() + starts[i], starts[i + 1] - starts[i]);
+    }
+    // string_view compares as memcmp does: bytes as unsigned values, a prefix first.
+    std::sort(views.begin(), views.end());
+    if (order == Order::kFalling) std::reverse(views.begin(), views.end());
+    for (std::string_view line : views) put(line);
   }
   ok = ok && std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
   return std::fclose(file) == 0 && ok;
@@ -220,14 +281,24 @@ std::size_t ParseSize(const char* text) {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: generate_pair log|ids|sjis|repeat SIZE FIRST SECOND\n");
+    std::fprintf(stderr, "usage: generate_pair KIND[-sorted|-reversed] SIZE FIRST SECOND\n");
     return 2;
+  }
+  std::string_view name = argv[1];
+  Order order = Order::kRandom;
+  for (const auto& [suffix, value] : {std::pair{std::string_view{"-sorted"}, Order::kRising},
+                                      std::pair{std::string_view{"-reversed"}, Order::kFalling}}) {
+    if (name.ends_with(suffix)) {
+      name.remove_suffix(suffix.size());
+      order = value;
+    }
   }
   const KindInfo* info = nullptr;
   for (const KindInfo& candidate : kKinds) {
-    if (candidate.name == argv[1]) info = &candidate;
+    if (candidate.name == name) info = &candidate;
   }
   const std::size_t size = ParseSize(argv[2]);
+  gHugeLineSize = size;
   if (info == nullptr || size == 0) {
     std::fprintf(stderr, "generate_pair: unknown kind or size\n");
     return 2;
@@ -253,7 +324,8 @@ int main(int argc, char** argv) {
 
   Shuffle(first, r);
   Shuffle(second, r);
-  if (!WriteLines(argv[3], first, info->kind) || !WriteLines(argv[4], second, info->kind)) {
+  if (!WriteLines(argv[3], first, info->kind, order) ||
+      !WriteLines(argv[4], second, info->kind, order)) {
     std::perror("generate_pair");
     return 1;
   }

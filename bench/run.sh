@@ -7,8 +7,9 @@
 #                [-o TABLE] [-t]
 #
 # SIZES: comma-separated first-input sizes (10M,100M,1G; default 100M); KINDS: the generated log,
-# ids and sjis (the default) and the real source and jdict (real_pair.sh, and real_pair.sh
-# --japanese); RUNS: timed runs of linemate, the skilled GNU pipeline and DuckDB (default 5, after
+# ids and sjis (the default), the real source and jdict (real_pair.sh, and real_pair.sh
+# --japanese), and the degenerate kinds of generate_pair.cpp (prefix, long, huge, empty, repeat,
+# log-sorted, log-reversed, ...); RUNS: timed runs of linemate, the skilled GNU pipeline and DuckDB (default 5, after
 # one warm-up); SLOW_RUNS: timed runs of the naive GNU pipeline and Python (default 3, after one
 # warm-up, none when 1); CORES: every program runs on the first CORES processors only (taskset),
 # and is told to use that many threads where it can; DIR: where the pairs and results go (default
@@ -33,7 +34,9 @@ done
 for kind in ${kinds//,/ }; do
   case $kind in
     log | ids | sjis | source | jdict) ;;
-    *) echo "run.sh: unknown kind $kind (log, ids, sjis, source, jdict)" >&2; exit 2 ;;
+    repeat | prefix | long | huge | empty) ;;
+    log-sorted | log-reversed | ids-sorted | ids-reversed | sjis-sorted | sjis-reversed) ;;
+    *) echo "run.sh: unknown kind $kind (log, ids, sjis, source, jdict, or a degenerate kind of generate_pair.cpp)" >&2; exit 2 ;;
   esac
 done
 if [[ -n $cores ]] && { [[ ! $cores =~ ^[1-9][0-9]*$ ]] || ((cores > $(nproc))); }; then

@@ -177,6 +177,22 @@ inline int CompareLines(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+// How many bytes two lines share from their start, given that they share their first from: the
+// place of their first difference, or the shorter one's size. memcmp over blocks finds the block
+// where they part, a byte loop the byte.
+inline std::size_t SharedLength(std::string_view a, std::string_view b, std::size_t from) {
+  constexpr std::size_t kBlock = 256;
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t at = from; at < common; at += kBlock) {
+    const std::size_t n = std::min(kBlock, common - at);
+    if (std::memcmp(a.data() + at, b.data() + at, n) != 0) {
+      return static_cast<std::size_t>(
+          std::mismatch(a.data() + at, a.data() + at + n, b.data() + at).first - a.data());
+    }
+  }
+  return common;
+}
+
 // Whether the lines of two entries are equal; lineA and lineB are their lines. Two short lines are
 // equal exactly when their entries are, zero padding and length included.
 inline bool SameEntryLines(const LineEntry& a, const LineEntry& b, std::string_view lineA,

@@ -2,6 +2,7 @@
 // over each input, over the whole list or over one range of it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -15,10 +16,26 @@ struct LineCursor {
   std::string_view current;   // the line taken last
   std::string_view previous;  // current as it was when the latest NextDistinctLine began
   bool exhausted = false;     // no current line any more; never cleared
+  // The bytes that every line of both lists of the merge shares from its start, which no
+  // comparison need go over (SharedByBothLists).
+  std::size_t shared = 0;
 };
 
-inline LineCursor CursorOver(const LineList& lines, std::size_t begin, std::size_t end) {
-  return LineCursor{&lines, begin, end, begin, {}, {}, begin == end};
+inline LineCursor CursorOver(const LineList& lines, std::size_t begin, std::size_t end,
+                             std::size_t shared) {
+  return LineCursor{&lines, begin, end, begin, {}, {}, begin == end, shared};
+}
+
+// The bytes that every line of both sorted lists shares from its start: what the first line of
+// each shares with its last, and the two first lines with each other. Long lines alike but for
+// their tails would otherwise be compared whole at every step of the merge.
+inline std::size_t SharedByBothLists(const LineList& first, const LineList& second) {
+  if (first.count() == 0 || second.count() == 0) return 0;
+  const std::string_view lowest = first.line(0);
+  const std::string_view otherLowest = second.line(0);
+  return std::min({SharedLength(lowest, first.line(first.count() - 1), 0),
+                   SharedLength(lowest, otherLowest, 0),
+                   SharedLength(otherLowest, second.line(second.count() - 1), 0)});
 }
 
 // The sorted order sends the merge all over the text: asking for a line's bytes this many lines
@@ -61,6 +78,9 @@ inline const LineEntry& CurrentEntry(const LineCursor& cursor) {
 
 // CompareLines of the current lines of two cursors that are not exhausted.
 inline int CompareCurrentLines(const LineCursor& a, const LineCursor& b) {
+  if (a.shared > 8) [[unlikely]] {
+    return CompareLines(a.current.substr(a.shared), b.current.substr(a.shared));
+  }
   return CompareEntryLines(CurrentEntry(a), CurrentEntry(b), a.current, b.current);
 }
 

@@ -104,10 +104,11 @@ std::unique_ptr<RangeSchedule> ScheduleListRanges(const std::vector<ListRange>& 
 
 void MergeListRanges(ComparisonRun& run, const std::vector<ListRange>& ranges,
                      RangeSchedule& schedule) {
-  ClassifyRangesInOrder(run, schedule, [&run, &ranges](std::size_t index, RangeOutput& output) {
+  const std::size_t shared = SharedByBothLists(run.first.lines, run.second.lines);
+  ClassifyRangesInOrder(run, schedule, [&](std::size_t index, RangeOutput& output) {
     const ListRange& range = ranges[index];
-    LineCursor first = CursorOver(run.first.lines, range.firstBegin, range.firstEnd);
-    LineCursor second = CursorOver(run.second.lines, range.secondBegin, range.secondEnd);
+    LineCursor first = CursorOver(run.first.lines, range.firstBegin, range.firstEnd, shared);
+    LineCursor second = CursorOver(run.second.lines, range.secondBegin, range.secondEnd, shared);
     ClassifyLines(first, second, output);
   });
 }

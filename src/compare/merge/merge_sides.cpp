@@ -97,8 +97,9 @@ void MergeLists(ComparisonRun& run, std::string_view firstArgument,
     MergeListRanges(run, ranges, *schedule);
     return;
   }
-  LineCursor first = CursorOver(run.first.lines, 0, run.first.lines.count());
-  LineCursor second = CursorOver(run.second.lines, 0, run.second.lines.count());
+  const std::size_t shared = SharedByBothLists(run.first.lines, run.second.lines);
+  LineCursor first = CursorOver(run.first.lines, 0, run.first.lines.count(), shared);
+  LineCursor second = CursorOver(run.second.lines, 0, run.second.lines.count(), shared);
   WritersOut out{run};
   ClassifyLines(first, second, out);
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/worker_pool.h"
+
 namespace {
 
 // Below this many lines an insertion sort on the keys beats std::sort.
@@ -12,6 +14,14 @@ constexpr std::size_t kInsertionLimit = 16;
 // How far ahead of its use the text of a long line is asked for.
 constexpr std::size_t kKeyPrefetchLines = 16;
 
+// SharedPrefixEnd's first window, and its largest, which stays in the cache of the first line
+// while every other line is compared with it. Each window is a pass over the range, and a line
+// that parts early costs little more in a large one than in a small one: memcmp stops at the
+// difference. Many copies of a line of a hundred bytes then take one pass, not four.
+constexpr std::size_t kFirstSharedWindow = 256;
+constexpr std::size_t kLargestSharedWindow = std::size_t{1} << 20;
+// The bytes of text each of SharedPrefixEnd's pieces compares at least, worth a task.
+constexpr std::size_t kSharedPieceBytes = std::size_t{1} << 20;
 std::atomic<std::size_t> gKeysLoaded{0};
 
 // Bytes depth to depth + 7 of the line as a number, the first byte highest, zeros past the end;
@@ -23,7 +33,14 @@ std::uint64_t KeyAt(const LineEntry& entry, std::size_t depth, const char* text)
   std::size_t size;
   if (IsInline(entry)) {
     size = static_cast<std::size_t>(entry.bytes[15]);
-    from = entry.bytes + 8;  // only read at depth 8: such a line ends before 16
+    if (depth != 8) [[unlikely]] {
+      // Past a prefix that all lines share: the bytes left, fewer than 8, short of the length.
+      if (size <= depth) return 0;
+      std::uint64_t word = 0;
+      std::memcpy(&word, entry.bytes + depth, size - depth);
+      return FromBigEndian(word);
+    }
+    from = entry.bytes + 8;  // such a line ends before 16
   } else {
     size = HeldLineLength(entry);
     if (size == kLongLengthMark && depth + 8 > size) [[unlikely]] {
@@ -46,6 +63,18 @@ void Prefetch(const LineEntry* entries, std::size_t i, std::size_t count, std::s
   if (i + kKeyPrefetchLines < count && !IsInline(entries[i + kKeyPrefetchLines])) {
     __builtin_prefetch(text + LongLineOffset(entries[i + kKeyPrefetchLines]) + depth);
   }
+}
+
+// Where line parts from first in [from, to): the first byte that differs, or where one of them
+// ends short of to when the other goes on; kAllLinesEqual when they are the same line or alike
+// up to to. Both lines are at least from bytes long.
+std::size_t PartingIn(std::string_view first, std::string_view line, std::size_t from,
+                      std::size_t to) {
+  const std::size_t limit = std::min({to, first.size(), line.size()});
+  const std::size_t shared = SharedLength(first.substr(0, limit), line.substr(0, limit), from);
+  if (shared < limit) return shared;
+  if (limit == to || first.size() == line.size()) return kAllLinesEqual;
+  return limit;
 }
 
 // A small range by insertion, a larger one by std::sort.
@@ -81,13 +110,19 @@ void ForEachEqualKey(const LineEntry* entries, std::size_t count, Same same) {
 // that are the same as the one before.
 void SortTie(LineEntry* entries, std::size_t count, std::size_t depth, const char* text,
              const RepeatMarks& marks) {
-  SortSmallRange(entries, count, [depth, text](const LineEntry& a, const LineEntry& b) {
-    return CompareLines(LineFrom(a, depth + 8, text), LineFrom(b, depth + 8, text)) < 0;
+  // Every comparison would otherwise go over the bytes that all of them share.
+  const std::size_t from = SharedPrefixEnd(entries, count, depth + 8, text);
+  if (from == kAllLinesEqual) {
+    MarkRepeats(marks, entries, count);
+    return;
+  }
+  SortSmallRange(entries, count, [from, text](const LineEntry& a, const LineEntry& b) {
+    return CompareLines(LineFrom(a, from, text), LineFrom(b, from, text)) < 0;
   });
   for (std::size_t begin = 0; begin < count;) {
-    const std::string_view rest = LineFrom(entries[begin], depth + 8, text);
+    const std::string_view rest = LineFrom(entries[begin], from, text);
     std::size_t end = begin + 1;
-    while (end < count && LineFrom(entries[end], depth + 8, text) == rest) ++end;
+    while (end < count && LineFrom(entries[end], from, text) == rest) ++end;
     MarkRepeats(marks, entries + begin, end - begin);
     begin = end;
   }
@@ -107,16 +142,32 @@ KeyBits LoadKeys(LineEntry* entries, std::size_t count, std::size_t depth, const
   return bits;
 }
 
-bool AllEqualToFirst(const LineEntry* entries, std::size_t count, std::size_t depth,
-                     const char* text) {
-  const std::string_view rest = LineFrom(entries[0], depth + 8, text);
-  for (std::size_t i = 1; i < count; ++i) {
-    Prefetch(entries, i, count, depth + 8, text);
-    if (LineFrom(entries[i], depth + 8, text) != rest) {
-      return false;
-    }
+std::size_t SharedPrefixEnd(const LineEntry* entries, std::size_t count, std::size_t from,
+                            const char* text) {
+  const std::string_view first = EntryLine(entries[0], text);
+  std::size_t window = kFirstSharedWindow;
+  while (true) {
+    const std::size_t to = from + window;
+    std::atomic<std::size_t> parting{kAllLinesEqual};
+    ForEachPiece(count - 1, std::max<std::size_t>(1, kSharedPieceBytes / window),
+                 [&](std::size_t begin, std::size_t end) {
+                   std::size_t least = kAllLinesEqual;
+                   for (std::size_t i = begin + 1; i < end + 1; ++i) {
+                     Prefetch(entries, i, count, from, text);
+                     least =
+                         std::min(least, PartingIn(first, EntryLine(entries[i], text), from, to));
+                   }
+                   std::size_t seen = parting.load(std::memory_order_relaxed);
+                   while (least < seen && !parting.compare_exchange_weak(seen, least)) {
+                   }
+                 });
+    const std::size_t found = parting.load();
+    // Where the first line ends within the window, every other line parts from it there or
+    // before, or is the same.
+    if (found != kAllLinesEqual || first.size() <= to) return found;
+    from = to;
+    window = std::min(2 * window, kLargestSharedWindow);
   }
-  return true;
 }
 
 // The keys order the range first. The lines they leave tied are read from the text, and all of

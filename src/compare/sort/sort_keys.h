@@ -50,11 +50,17 @@ inline std::string_view LineFrom(const LineEntry& entry, std::size_t from, const
 // is 8 or more, and no line is shorter.
 KeyBits LoadKeys(LineEntry* entries, std::size_t count, std::size_t depth, const char* text);
 
-// Whether every line of a range whose keys at depth are all equal and hold no line end is the
-// first one: many copies of one long line would otherwise be read again at every 8 bytes down
-// to their end.
-bool AllEqualToFirst(const LineEntry* entries, std::size_t count, std::size_t depth,
-                     const char* text);
+// SharedPrefixEnd's answer where every line of the range is the first one.
+inline constexpr std::size_t kAllLinesEqual = ~std::size_t{0};
+
+// How far the lines of a range, which share their first from bytes, share their bytes: the first
+// place from from on where some line differs from the first or ends before it, or kAllLinesEqual.
+// Lines that share a long prefix (many copies of one long line, or long lines alike but for their
+// tails) would otherwise be read again at every 8 bytes down to where they part. The text is
+// compared in windows that double, so that lines which part soon are read little further than
+// that, by all the pool's threads where the windows are large.
+std::size_t SharedPrefixEnd(const LineEntry* entries, std::size_t count, std::size_t from,
+                            const char* text);
 
 // How many keys the sorts have read from the text of lines so far, for the tests.
 std::size_t SortKeysLoaded();

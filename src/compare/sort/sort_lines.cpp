@@ -19,9 +19,9 @@
 // one byte of its keys in one of four ways: through a scratch, in place (American flag sort), by
 // two bytes at once, or with all threads. While it runs, the first 8 bytes of every entry hold
 // the line's next 8 bytes from the depth reached, as one big-endian number, so each pass reads
-// the entries alone: the text is visited once per 8 bytes of common prefix, and never for a line
-// that stands in its entry. Common prefixes (one date at the head of every log line) cost a scan
-// of the entries, not of the text.
+// the entries alone: the text is visited for the next 8 bytes, and never for a line that stands
+// in its entry. Common prefixes within a key (one date at the head of every log line) cost a
+// scan of the entries, not of the text; longer ones one comparison of the lines with the first.
 //
 // The steps, in the order they run, each a function below:
 // - SortLineList picks the scratch (the text's own memory where every line stands in its entry,
@@ -31,24 +31,27 @@
 //   1. A range of at most kComparisonLimit lines ends in SortByComparison: the keys order it;
 //      lines whose equal keys hold their end are repeats; of the lines left tied, the text of
 //      each long one is asked for at both ends, then SortTie orders them by the bytes after
-//      their keys and marks their repeats.
+//      what they all share (SharedPrefixEnd) and marks their repeats.
 //   2. A range whose keys are used up (KeysUsedUp) takes the next 8 bytes of its lines as its
-//      keys: at depth 0 through SortDeeper, which puts the first keys back once every task under
-//      it has ended; deeper in place. The keys are loaded in pieces by all threads
+//      keys, from where SharedPrefixEnd found them part when it looked (sharedTo), else right
+//      after the old keys: at depth 0 through SortDeeper, which puts the first keys back once every
+//      task under it has ended; deeper in place. The keys are loaded in pieces by all threads
 //      (LoadKeysInPieces), each a whole word of the text with the bytes past the line's end
 //      cleared (LoadKeys, KeyAt).
 //   3. DistributeNextByte takes the byte at byteIndex. Where the bits known to differ show it
 //      shared, or counting it (CountBytes, or DistributeAcrossThreads for a range of hundreds of
 //      thousands of lines with more than one thread) finds one value in all keys,
 //      PassSharedBytes moves past every byte that all the keys share. Where the keys share all
-//      of them, the lines are equal when the keys hold their end or AllEqualToFirst finds them
-//      so (once until the range is distributed), and the range is sorted (MarkSorted); else its
-//      keys are used up (UseUpKeys). Otherwise the range is distributed: DistributeAcrossThreads
-//      has done it already; a large range that the scratch holds, with no byte in more than half
-//      of its keys, goes by two bytes at once, SortTwoBytes (DistributeTwoBytes, then every
-//      pair's range to SortBucket), and is then sorted; the rest go DistributeThroughScratch
-//      where the scratch holds the range, DistributeInPlace where not (the first pass over a
-//      list).
+//      of them, the lines are equal when the keys hold their end, and the range is sorted
+//      (MarkSorted); else its keys are used up (UseUpKeys). Where the keys were loaded for this
+//      range and are still all the same, SharedPrefixEnd finds the lines equal, or where they
+//      part, and the next keys are loaded from there: a prefix of any length shared by all of
+//      them costs one pass over it. Otherwise the range is distributed:
+//      DistributeAcrossThreads has done it already; a large range that the scratch holds, with no
+//      byte in more than half of its keys, goes by two bytes at once, SortTwoBytes
+//      (DistributeTwoBytes, then every pair's range to SortBucket), and is then sorted; the rest go
+//      DistributeThroughScratch where the scratch holds the range, DistributeInPlace where not (the
+//      first pass over a list).
 //   4. SortBuckets marks the lines that end at the byte as repeats, hands every other bucket to
 //      SortBucket (a task of the sort's TaskGroup when it is large, so that every thread works;
 //      else sorted at once) and gives the largest back to the loop, which keeps the recursion as
@@ -115,6 +118,10 @@ struct SortSpan {
   int byteIndex;
   Scratch scratch;
   std::uint64_t differing;  // bits in which its keys may differ; all of them where not known
+  // Where its lines are known to go on alike when its keys are used up; before depth + 8, none.
+  std::size_t sharedTo = 0;
+  // Its keys were loaded from the text for it, and it has not been distributed since.
+  bool keysFresh = false;
 };
 
 constexpr std::uint64_t kNotKnown = ~std::uint64_t{0};
@@ -261,8 +268,9 @@ KeyBits LoadKeysInPieces(LineEntry* entries, std::size_t count, std::size_t dept
 void SortDeeper(const SortContext& context, SortSpan span, TaskGroup& group) {
   const std::uint64_t shared = Head(span.entries[0]);
   LineEntry* entries = span.entries;
-  span.differing = DifferingBits(LoadKeysInPieces(entries, span.count, 8, context.text));
-  span.depth = 8;
+  span.depth = std::max<std::size_t>(8, span.sharedTo);
+  span.differing = DifferingBits(LoadKeysInPieces(entries, span.count, span.depth, context.text));
+  span.keysFresh = true;
   span.byteIndex = 0;
   if (context.parallel && span.count >= kTaskMinimum) {
     SortAndWait(context, span);
@@ -276,21 +284,28 @@ void SortDeeper(const SortContext& context, SortSpan span, TaskGroup& group) {
 
 // Moves span past the bytes from byteIndex on that all its keys share, given the bits in which
 // they differ: to the first that differs, else the keys are used up, or the span is sorted when
-// its lines are all equal.
+// its lines are all equal. Keys loaded for the span that are all the same show a prefix longer
+// than 8 bytes, which the next keys are loaded past, from where SharedPrefixEnd finds the lines
+// part; a shorter one (a date at the head of every line) costs no more than the next keys.
 void PassSharedBytes(const SortContext& context, SortSpan& span, std::uint64_t differing,
-                     std::uint64_t firstKey, bool& equalityChecked) {
+                     std::uint64_t firstKey) {
   if (differing != 0) {
     span.byteIndex = std::countl_zero(differing) / 8;
     return;
   }
-  if ((firstKey & 0xFF) == 0 ||
-      (!equalityChecked && AllEqualToFirst(span.entries, span.count, span.depth, context.text))) {
+  std::size_t parting = span.depth + 8;
+  if ((firstKey & 0xFF) == 0) {
+    parting = kAllLinesEqual;
+  } else if (span.keysFresh) {
+    parting = SharedPrefixEnd(span.entries, span.count, span.depth + 8, context.text);
+  }
+  if (parting == kAllLinesEqual) {
     MarkRepeats(context.marks, span.entries, span.count);
     CountPlacedLines(span.count);
     MarkSorted(span);  // equal lines
     return;
   }
-  equalityChecked = true;
+  span.sharedTo = parting;
   UseUpKeys(span);
 }
 
@@ -298,12 +313,12 @@ void PassSharedBytes(const SortContext& context, SortSpan& span, std::uint64_t d
 // the range was distributed, else moves span past the bytes that all its keys share, or marks
 // it sorted.
 bool DistributeNextByte(const SortContext& context, SortSpan& span, ByteCounts& counts,
-                        bool& equalityChecked, TaskGroup& group) {
+                        TaskGroup& group) {
   const int shift = 56 - 8 * span.byteIndex;
   if (((span.differing >> shift) & 0xFF) == 0) {
     // Known to be one byte for all: no count is needed to go past it.
     PassSharedBytes(context, span, span.differing & (kNotKnown >> (8 * span.byteIndex)),
-                    Head(span.entries[0]), equalityChecked);
+                    Head(span.entries[0]));
     return false;
   }
   const bool acrossThreads =
@@ -316,7 +331,7 @@ bool DistributeNextByte(const SortContext& context, SortSpan& span, ByteCounts& 
   }
   if (counts.low == counts.high) {
     // One byte for all, and often the head of a longer common prefix, whose end differing shows.
-    PassSharedBytes(context, span, counts.differing, counts.firstKey, equalityChecked);
+    PassSharedBytes(context, span, counts.differing, counts.firstKey);
     return false;
   }
   if (acrossThreads) return true;
@@ -339,7 +354,6 @@ bool DistributeNextByte(const SortContext& context, SortSpan& span, ByteCounts& 
 }
 
 void SortRange(const SortContext& context, SortSpan span, TaskGroup& group) {
-  bool equalityChecked = false;
   ByteCounts counts;
   while (span.count > 1) {
     if (span.count <= kComparisonLimit) {
@@ -355,15 +369,15 @@ void SortRange(const SortContext& context, SortSpan span, TaskGroup& group) {
         SortDeeper(context, span, group);
         return;
       }
-      span.depth += 8;
+      span.depth = std::max(span.depth + 8, span.sharedTo);
       span.byteIndex = 0;
       span.differing =
           DifferingBits(LoadKeysInPieces(span.entries, span.count, span.depth, context.text));
+      span.keysFresh = true;
       continue;
     }
-    if (DistributeNextByte(context, span, counts, equalityChecked, group)) {
+    if (DistributeNextByte(context, span, counts, group)) {
       span = SortBuckets(context, span, counts, group);
-      equalityChecked = false;
     }
   }
   CountPlacedLines(span.count);  // the one line of a range that came down to one, if any

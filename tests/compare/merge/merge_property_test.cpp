@@ -37,9 +37,10 @@ class InputMaker {
 
   // Many lines, enough for the merge to cut both lists into ranges that several threads classify:
   // values from a wide set, so that most are distinct, and the short lines now and then.
-  std::string MakeLarge(int lines) {
+  std::string MakeLarge(int lines, std::string_view head) {
     std::string text;
     for (int i = 0; i < lines; ++i) {
+      text += head;
       const int kind = Pick(2000);
       if (kind == 0) {
         text += longLines[Pick(3)];
@@ -53,11 +54,12 @@ class InputMaker {
     return text;
   }
 
-  std::string Make() {
+  std::string Make(std::string_view head) {
     std::string text;
     // Some inputs long enough that sorting them takes more than a few comparisons.
     const int lines = Pick(4) == 0 ? Pick(400) : Pick(30);
     for (int i = 0; i < lines; ++i) {
+      text += head;
       if (Pick(200) == 0) {
         text += longLines[Pick(3)];
       } else {
@@ -80,6 +82,10 @@ class InputMaker {
   std::mt19937 generator;
   std::vector<std::string> longLines;
 };
+
+// In some rounds every line of both inputs begins with this head, which the merge then need not
+// compare (a NUL may still cut one line short of it).
+constexpr std::string_view kSharedHead = "a head longer than a key, shared by every line: ";
 
 // Sets LINEMATE_MEMORY for the test's lifetime; an empty value leaves it unset.
 class MemorySetting {
@@ -121,8 +127,9 @@ TEST_P(MergePropertyTest, AgreesWithAPlainModel) {
   InputMaker maker(20240611);
   for (int round = 0; round < 300; ++round) {
     const bool large = round % 60 == 59;
-    const std::string first = large ? maker.MakeLarge(90000) : maker.Make();
-    const std::string second = large ? maker.MakeLarge(70000) : maker.Make();
+    const std::string_view head = round % 4 == 1 || round % 120 == 119 ? kSharedHead : "";
+    const std::string first = large ? maker.MakeLarge(90000, head) : maker.Make(head);
+    const std::string second = large ? maker.MakeLarge(70000, head) : maker.Make(head);
     WriteFile("a.txt", first);
     WriteFile("b.txt", second);
     ComparisonRun run;

@@ -201,6 +201,26 @@ TEST(SortLineList, FindsCopiesOfALongLineEqualAtOnce) {
   }
 }
 
+// Long lines alike but for their tails are read down to where they part once, not again at every
+// 8 bytes of their shared prefix: a few keys a line however long the prefix. The prefix of 20,000
+// bytes is followed by tails that part at once, after a few bytes, or far on (a second shared
+// stretch), end there (one line the start of another), or are the same (repeats); lists of a few
+// such lines end in a comparison, larger ones in radix passes.
+TEST(SortLineList, ReadsALongSharedPrefixOnce) {
+  std::mt19937 random(37);
+  const std::string prefix = RandomLine(random, 20000, "abc");
+  const std::string far = RandomLine(random, 3000, "xy");
+  const std::string tails[] = {"", "a", "b", "ab", "ba", "aab", far, far + "a", far + "b", "zz"};
+  for (const std::size_t count : {std::size_t{2}, std::size_t{50}, std::size_t{2000}}) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+      text += prefix + tails[random() % std::size(tails)] + RandomLine(random, random() % 3, "pq");
+      text += "\n";
+    }
+    ExpectSortedAtEveryThreadCount(text, "count " + std::to_string(count), 4);
+  }
+}
+
 // Small ranges end in a comparison of their keys; lines that the keys leave tied are ordered by
 // the rest of their bytes. Here most of them are: groups of a few dozen lines share a head, then
 // 8 to 40 bytes more, and differ after, or not at all (repeats), or one is the start of another;
