@@ -13,7 +13,12 @@
 #include "support/small_disk.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -40,15 +45,24 @@ const char* const kResults[] = {"a.duplicate.txt", "a.difference.txt", "b.duplic
 
 #ifndef _WIN32
 
-// The bytes of the file's blocks beyond what its size needs in whole blocks; 0 for none.
+// The extents of the file's data that lie beyond what its size needs in whole blocks; 0 for
+// none. Asked of the file system's map of the file, since the blocks that st_blocks counts take
+// in the file system's own index of a fragmented file's extents too.
 std::uint64_t HeldPastTheEnd(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return 0;
   const auto block = static_cast<std::uint64_t>(status.st_blksize);
   const auto size = static_cast<std::uint64_t>(status.st_size);
-  const std::uint64_t needed = (size + block - 1) / block * block;
-  const std::uint64_t held = static_cast<std::uint64_t>(status.st_blocks) * 512;
-  return held > needed ? held - needed : 0;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct fiemap map {};
+  map.fm_start = (size + block - 1) / block * block;
+  map.fm_length = FIEMAP_MAX_OFFSET - map.fm_start;
+  map.fm_flags = FIEMAP_FLAG_SYNC;
+  map.fm_extent_count = 0;  // counts the extents only
+  const bool mapped = ioctl(fd, FS_IOC_FIEMAP, &map) == 0;
+  close(fd);
+  return mapped ? map.fm_mapped_extents : 0;
 }
 
 using InterruptedWrite = ProgramTest;
@@ -81,7 +95,7 @@ TEST_F(InterruptedWrite, LeavesNoBlocksPastTheEndOfAResult) {
     ASSERT_EQ(run.exitCode, 128 + signal) << "the run was never caught writing its results";
     ASSERT_TRUE(std::filesystem::exists(PathOf("a.duplicate.txt")));
     for (const char* name : kResults) {
-      EXPECT_EQ(HeldPastTheEnd(PathOf(name)), 0u) << name << " holds blocks past its end";
+      EXPECT_EQ(HeldPastTheEnd(PathOf(name)), 0u) << name << " holds extents past its end";
     }
   }
 }
