@@ -27,6 +27,7 @@
 #include <new>
 
 #include "platform/platform.h"
+#include "platform/posix_emptying.h"
 #include "platform/posix_encoding.h"
 #include "platform/posix_error.h"
 #include "platform/posix_reservation.h"
@@ -492,18 +493,20 @@ std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& fil
 }
 
 // A file that this run created, or that holds nothing, is left alone: a truncation to nothing
-// makes some file systems (ext4) write the whole file out at its close, which the program would
-// then wait for.
+// makes ext4 write out at the close what was written after it, which the program would then wait
+// for where its blocks were not allocated ahead. The truncation runs beside the run, see
+// posix_emptying.h.
 std::optional<SystemError> EmptyOutputFile(OutputFile& file) {
   if (!file.isRegular || !file.existed) return std::nullopt;
   const int fd = static_cast<int>(file.handle);
   struct stat status;
   if (fstat(fd, &status) != 0) return PosixError(errno);
-  if (status.st_size != 0 && ftruncate(fd, 0) != 0) return PosixError(errno);
-  return std::nullopt;
+  if (status.st_size == 0) return std::nullopt;
+  return BeginEmptying(fd);
 }
 
 std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view bytes) {
+  if (auto error = AwaitEmptying(static_cast<int>(file.handle))) return error;
   std::string_view left = bytes;
   if (auto error = WriteReserving(
           file, bytes.size(), [&] { return WriteAllOf(static_cast<int>(file.handle), left); })) {
@@ -516,6 +519,7 @@ std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view by
 std::optional<SystemError> WriteOutputPieces(OutputFile& file,
                                              std::span<const std::string_view> pieces) {
   const int fd = static_cast<int>(file.handle);
+  if (auto error = AwaitEmptying(fd)) return error;
   while (!pieces.empty()) {
     const std::span<const std::string_view> group =
         pieces.first(std::min(pieces.size(), kGathered));
@@ -532,11 +536,12 @@ std::optional<SystemError> WriteOutputPieces(OutputFile& file,
 }
 
 std::optional<SystemError> CloseOutputFile(OutputFile& file) {
-  StopReserving(file);
   const int fd = static_cast<int>(file.handle);
+  std::optional<SystemError> emptying = AwaitEmptying(fd);
+  StopReserving(file);
   file.handle = -1;
   if (close(fd) != 0) return PosixError(errno);
-  return std::nullopt;
+  return emptying;
 }
 
 std::optional<SystemError> WriteFixedText(ConsoleStream stream, std::string_view text) {

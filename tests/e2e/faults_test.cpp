@@ -250,4 +250,36 @@ TEST_F(FileSizeLimit, EndsTheRunWithTheReport) {
   EXPECT_EQ(differences->size(), limited.fileSizeLimit) << "the file holds what fitted";
 }
 
+// Results of an earlier run, each longer than the one this run would write: the run that fails
+// midway leaves each file a head of its new lines, with no byte of the earlier content after it.
+TEST_F(FileSizeLimit, LeavesNoEarlierBytesBehindAShorterResult) {
+  if (kOnWindows) {
+    GTEST_SKIP() << "Windows has no limit on the size of a program's files; under Wine the "
+                    "limit's signal ends Wine itself, below any Windows program";
+  }
+  std::string first = "apple\r\napple\r\nfig\r\n";
+  for (int i = 0; i < 20000; ++i) first += "line " + std::to_string(i) + "\r\n";
+  const std::string second = "fig\r\nkiwi\r\nplum\r\nplum\r\n";
+  Write("a.txt", first);
+  Write("b.txt", second);
+  const FolderContent complete = ModelFolder("a.txt", first, "b.txt", second);
+  std::string earlier;
+  while (earlier.size() <= complete.at("a.difference.txt").size()) earlier += "earlier\r\n";
+  for (const auto& [name, bytes] : complete) {
+    if (name != "a.txt" && name != "b.txt") Write(name, earlier);
+  }
+  ChildSetup limited;
+  limited.fileSizeLimit = 64 * 512;
+  const ProgramRun run = RunProgramWith(folder, {"a.txt", "b.txt"}, limited);
+  EXPECT_EQ(run.exitCode, 1);
+  ExpectFailureReport(run.err, "TextFileError", IoErrorLine(kFileTooLargeError));
+  for (const auto& [name, bytes] : complete) {
+    const std::optional<std::string> left = ReadFileBytes(PathOf(name));
+    ASSERT_TRUE(left) << name;
+    EXPECT_TRUE(bytes.starts_with(*left)) << name << " is no head of its lines: " << left->size()
+                                          << " bytes, " << bytes.size() << " in full";
+  }
+  EXPECT_EQ(ReadFileBytes(PathOf("a.difference.txt"))->size(), limited.fileSizeLimit);
+}
+
 }  // namespace
