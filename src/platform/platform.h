@@ -228,8 +228,11 @@ struct OutputFile {
 // while it is open, not write it. An existing file keeps its content; nothing blocks, a pipe
 // without a reader included.
 std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& file);
-// Empties an open file; one that is no regular file (a device, say) is left as it is.
+// Empties an open file; one that is no regular file (a device, say) is left as it is. The
+// emptying may go on after the call: AwaitOutputEmptied waits for it and gives its error, so that
+// several files are emptied side by side.
 std::optional<SystemError> EmptyOutputFile(OutputFile& file);
+std::optional<SystemError> AwaitOutputEmptied(OutputFile& file);
 std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view bytes);
 // Writes the pieces one after another, as one write of all their bytes would, in as few calls as
 // the system allows.

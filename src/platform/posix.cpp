@@ -505,6 +505,10 @@ std::optional<SystemError> EmptyOutputFile(OutputFile& file) {
   return BeginEmptying(fd);
 }
 
+std::optional<SystemError> AwaitOutputEmptied(OutputFile& file) {
+  return AwaitEmptying(static_cast<int>(file.handle));
+}
+
 std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view bytes) {
   if (auto error = AwaitEmptying(static_cast<int>(file.handle))) return error;
   std::string_view left = bytes;

@@ -334,6 +334,8 @@ std::optional<SystemError> EmptyOutputFile(OutputFile& file) {
   return std::nullopt;
 }
 
+std::optional<SystemError> AwaitOutputEmptied(OutputFile&) { return std::nullopt; }
+
 std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view bytes) {
   return WriteAll(reinterpret_cast<HANDLE>(file.handle), bytes);
 }

@@ -58,7 +58,9 @@ void OpenResultFiles(ComparisonRun& run, std::string_view firstArgument,
   for (std::size_t i = 0; i < kResultFiles.size(); ++i) run.results[i].writer.Open(names[i]);
   const platform::FileIdentity inputs[] = {run.first.source, run.second.source};
   for (ResultOutput& result : run.results) result.writer.RefuseInput(inputs);
+  // The five are emptied side by side, each emptying a failure of its file's creation.
   for (ResultOutput& result : run.results) result.writer.Empty();
+  for (ResultOutput& result : run.results) result.writer.AwaitEmptied();
 }
 
 // Both inputs' runs merged into one rising sequence each, and the two classified in one walk.

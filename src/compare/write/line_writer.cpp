@@ -94,6 +94,12 @@ void LineWriter::Empty() {
   }
 }
 
+void LineWriter::AwaitEmptied() {
+  if (auto error = platform::AwaitOutputEmptied(file)) {
+    throw TextFileFailure(FailurePoint::kCreateResult, *error);
+  }
+}
+
 void LineWriter::WriteLine(std::string_view line) {
   if (line.size() + kLineEnd.size() < kWriterBufferSize - used) {
     // The usual case, a line that fits with room to spare, in one copy.

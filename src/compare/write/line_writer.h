@@ -30,7 +30,9 @@ struct LineWriter {
   void Open(std::string_view name);
   // Refuses, as access denied, a file that is one of the inputs, and leaves it as it is.
   void RefuseInput(std::span<const platform::FileIdentity> inputs) const;
+  // Begins to empty the file; AwaitEmptied waits until it is empty.
   void Empty();
+  void AwaitEmptied();
   void WriteLine(std::string_view line);
   // Bytes of whole lines, with their line ends, in the order they come.
   void WriteBytes(std::string_view bytes);
