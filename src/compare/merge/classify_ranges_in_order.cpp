@@ -17,9 +17,8 @@
 //   and gives the output back as a spare. Either way it goes on with WriteReadyRows.
 // - WriteReadyRows takes, one file at a time, the writing of a file that no thread writes and
 //   whose next range is finished (ReadyRow), writes that range and every finished one after it to
-//   that file with the lock let go, the chunks of all those ranges together (WriteRowOf), passes
-//   the file's turn on, and calls CountWrittenRanges; until no file is left with a finished range
-//   whose turn has come.
+//   that file with the lock let go (WriteRow), passes the file's turn on, and calls
+//   CountWrittenRanges; until no file is left with a finished range whose turn has come.
 // - CountWrittenRanges moves the count of ranges written to every file on, gives their outputs
 //   back as spares, and wakes a waiting thread for each (moved).
 // The overflow path, for a range whose lines pass its output's limit (the many copies of one line):
@@ -68,10 +67,22 @@ bool TakeChunk(OutputChunks& chunks, std::uint32_t& chunk) {
   return true;
 }
 
-// Gives back the chunks of an output's row, all of them written, and counts its lines.
-void EmptyRow(ComparisonRun& run, RangeOutput& output, std::size_t row) {
+// Writes what the output holds for one result file and empties that row, giving its chunks
+// back. Threads may write different rows of one output at once: each touches its row alone.
+void WriteRow(ComparisonRun& run, RangeOutput& output, std::size_t row) {
   OutputChunks& chunks = output.schedule->chunks;
+  // A row's chunks go out in gathered writes of up to this many.
+  constexpr std::size_t kGathered = 64;
   HeldRow& held = output.rows[row];
+  std::string_view pieces[kGathered];
+  for (std::size_t c = 0; c < held.chunks.size();) {
+    std::size_t count = 0;
+    for (; count < kGathered && c < held.chunks.size(); ++count, ++c) {
+      const std::size_t size = c + 1 == held.chunks.size() ? held.lastUsed : kChunkBytes;
+      pieces[count] = std::string_view(ChunkOf(output, held.chunks[c]), size);
+    }
+    run.results[row].writer.WritePieces(std::span<const std::string_view>(pieces, count));
+  }
   {
     const std::lock_guard<std::mutex> guard(chunks.lock);
     chunks.free.insert(chunks.free.end(), held.chunks.begin(), held.chunks.end());
@@ -82,39 +93,6 @@ void EmptyRow(ComparisonRun& run, RangeOutput& output, std::size_t row) {
   // A line of the same values stands for one line of each input.
   AddProgress(ProgressPhase::kMerging, output.counts[row] * (row == kSameValues ? 2 : 1));
   output.counts[row] = 0;
-}
-
-// Writes what count outputs in a row (outputAt(i) the i-th) hold for one result file, and
-// empties those rows. The chunks of several ranges go out together, so that the writer gets
-// writes of many chunks however little each range holds; each range gives its chunks back as soon
-// as they are all written. Threads may write different rows of one output at once: each touches
-// its row alone.
-template <typename OutputAt>
-void WriteRowOf(ComparisonRun& run, std::size_t count, std::size_t row, const OutputAt& outputAt) {
-  // A row's chunks go out in gathered writes of up to this many.
-  constexpr std::size_t kGathered = 64;
-  std::string_view pieces[kGathered];
-  std::size_t gathered = 0;
-  std::size_t emptied = 0;  // the outputs before it have given their chunks back
-  for (std::size_t i = 0; i < count; ++i) {
-    const RangeOutput& output = outputAt(i);
-    const HeldRow& held = output.rows[row];
-    for (std::size_t c = 0; c < held.chunks.size(); ++c) {
-      if (gathered == kGathered) {
-        run.results[row].writer.WritePieces(std::span<const std::string_view>(pieces, gathered));
-        gathered = 0;
-        for (; emptied < i; ++emptied) EmptyRow(run, outputAt(emptied), row);
-      }
-      const std::size_t size = c + 1 == held.chunks.size() ? held.lastUsed : kChunkBytes;
-      pieces[gathered++] = std::string_view(ChunkOf(output, held.chunks[c]), size);
-    }
-  }
-  run.results[row].writer.WritePieces(std::span<const std::string_view>(pieces, gathered));
-  for (; emptied < count; ++emptied) EmptyRow(run, outputAt(emptied), row);
-}
-
-void WriteRow(ComparisonRun& run, RangeOutput& output, std::size_t row) {
-  WriteRowOf(run, 1, row, [&output](std::size_t) -> RangeOutput& { return output; });
 }
 
 // Writes every row of an output that holds the writing of every file.
@@ -191,9 +169,7 @@ void WriteReadyRows(RangeSchedule& schedule, std::unique_lock<std::mutex>& held)
     std::size_t end = begin;
     while (end < schedule.finished.size() && schedule.finished[end]) ++end;
     held.unlock();
-    WriteRowOf(*schedule.run, end - begin, row, [&schedule, begin](std::size_t i) -> RangeOutput& {
-      return *schedule.finished[begin + i];
-    });
+    for (std::size_t i = begin; i < end; ++i) WriteRow(*schedule.run, *schedule.finished[i], row);
     held.lock();
     schedule.writing[row] = false;
     schedule.nextToWrite[row] = end;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
 
 #include "base/run_failure.h"
 
@@ -25,42 +24,6 @@ void Append(LineWriter& writer, std::string_view bytes) {
     bytes.remove_prefix(piece);
     if (writer.used == kWriterBufferSize) WriteBuffered(writer);
   }
-}
-
-// Pieces at most in one gathered write, beside the buffer's bytes that lead it.
-constexpr std::size_t kPiecesAtOnce = 64;
-
-// Writes the buffer's bytes and then the pieces, up to the last whole buffer's worth of the file;
-// the rest stays in the buffer. So every write the system gets begins and ends at a multiple of
-// the buffer's size in the file: the file system then fills whole pages, in folios as large as
-// the write, with no page of one write touched again by the next.
-void WriteGroup(LineWriter& writer, std::span<const std::string_view> pieces) {
-  std::size_t total = 0;
-  for (const std::string_view piece : pieces) total += piece.size();
-  if (total < kWriterBufferSize - writer.used) {
-    for (const std::string_view piece : pieces) Append(writer, piece);
-    return;
-  }
-  std::string_view sent[kPiecesAtOnce + 1];
-  std::size_t count = 0;
-  if (writer.used > 0) sent[count++] = std::string_view(writer.buffer.get(), writer.used);
-  std::size_t left = (writer.used + total) / kWriterBufferSize * kWriterBufferSize - writer.used;
-  std::size_t p = 0;
-  for (; left > 0; ++p) {
-    const std::size_t take = std::min(left, pieces[p].size());
-    sent[count++] = pieces[p].substr(0, take);
-    left -= take;
-  }
-  if (auto error = platform::WriteOutputPieces(writer.file,
-                                               std::span<const std::string_view>(sent, count))) {
-    throw TextFileFailure(FailurePoint::kWriteResult, *error);
-  }
-  writer.used = 0;
-  // The piece cut last gives its rest; less than the buffer's size is left in all.
-  if (p > 0 && sent[count - 1].size() < pieces[p - 1].size()) {
-    Append(writer, pieces[p - 1].substr(sent[count - 1].size()));
-  }
-  for (; p < pieces.size(); ++p) Append(writer, pieces[p]);
 }
 
 }  // namespace
@@ -132,11 +95,15 @@ void LineWriter::WriteBytes(std::string_view bytes) {
 }
 
 void LineWriter::WritePieces(std::span<const std::string_view> pieces) {
-  while (!pieces.empty()) {
-    const std::span<const std::string_view> group =
-        pieces.first(std::min(pieces.size(), kPiecesAtOnce));
-    WriteGroup(*this, group);
-    pieces = pieces.subspan(group.size());
+  std::size_t total = 0;
+  for (const std::string_view piece : pieces) total += piece.size();
+  if (total < kWriterBufferSize - used) {
+    for (const std::string_view piece : pieces) Append(*this, piece);
+    return;
+  }
+  if (used > 0) WriteBuffered(*this);
+  if (auto error = platform::WriteOutputPieces(file, pieces)) {
+    throw TextFileFailure(FailurePoint::kWriteResult, *error);
   }
 }
 

@@ -36,9 +36,8 @@ struct LineWriter {
   void WriteLine(std::string_view line);
   // Bytes of whole lines, with their line ends, in the order they come.
   void WriteBytes(std::string_view bytes);
-  // The same for bytes held in pieces: with what the buffer holds before them, they go to the
-  // system in gathered writes that end at a multiple of the buffer's size in the file, and the
-  // rest waits in the buffer.
+  // The same for bytes held in pieces: what fills the buffer goes through it, the rest to the
+  // system in one gathered write.
   void WritePieces(std::span<const std::string_view> pieces);
   void Close();
 };
