@@ -494,8 +494,8 @@ std::optional<SystemError> OpenOutputFile(std::string_view name, OutputFile& fil
 
 // A file that this run created, or that holds nothing, is left alone: a truncation to nothing
 // makes ext4 write out at the close what was written after it, which the program would then wait
-// for where its blocks were not allocated ahead. The truncation runs beside the run, see
-// posix_emptying.h.
+// for where its blocks were not allocated ahead. The truncation runs on a thread of its own, side
+// by side with the other files', until AwaitOutputEmptied (posix_emptying.h).
 std::optional<SystemError> EmptyOutputFile(OutputFile& file) {
   if (!file.isRegular || !file.existed) return std::nullopt;
   const int fd = static_cast<int>(file.handle);
