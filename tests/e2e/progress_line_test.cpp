@@ -59,6 +59,7 @@ TEST_F(ProgressLine, NothingOnAStandardErrorThatIsAFile) {
 
 #include "support/failure_report.h"
 #include "support/lease_gate.h"
+#include "support/terminal_reading.h"
 
 extern char** environ;
 
@@ -114,25 +115,25 @@ class TerminalRun {
     const int spawned = posix_spawn(&child_, words[0].c_str(), &actions, nullptr,
                                     Pointers(words).data(), Pointers(variables).data());
     posix_spawn_file_actions_destroy(&actions);
-    // Closed here, so that the terminal reports EIO once the program has ended.
-    close(terminal);
+    // Held open until the end, so that no byte the program wrote is lost when it exits.
+    terminal_ = terminal;
     if (spawned != 0) throw std::runtime_error("cannot start the program");
   }
   TerminalRun(const TerminalRun&) = delete;
   TerminalRun& operator=(const TerminalRun&) = delete;
-  ~TerminalRun() { close(master_); }
+  ~TerminalRun() {
+    close(terminal_);
+    close(master_);
+  }
 
   // Reads the terminal until the program has ended; err holds what the terminal showed, out
   // what went to the capture file.
   ProgramRun Finish() {
-    char piece[4096];
-    ssize_t got = 0;
-    while ((got = read(master_, piece, sizeof piece)) > 0) {
+    status_ = ReadTerminalUntilExit(master_, child_, [this](std::string_view piece) {
       const std::lock_guard<std::mutex> guard(lock_);
-      shown_.append(piece, static_cast<std::size_t>(got));
-    }
+      shown_ += piece;
+    });
     ProgramRun run;
-    waitpid(child_, &status_, 0);
     run.exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     run.err = ShownSoFar();
     if (const auto out = ReadFileBytes(outPath_)) run.out = *out;
@@ -159,6 +160,7 @@ class TerminalRun {
 
   std::string outPath_;
   int master_ = -1;
+  int terminal_ = -1;
   pid_t child_ = -1;
   int status_ = 0;
   std::mutex lock_;

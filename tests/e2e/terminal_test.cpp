@@ -13,14 +13,16 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <pty.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+
+#include "support/terminal_reading.h"
 
 namespace {
 
@@ -28,13 +30,18 @@ namespace {
 // returns everything it wrote there.
 std::string RunOnTerminal(const std::string& folder, const std::vector<std::string>& arguments,
                           const char* locale) {
+  termios raw{};
+  cfmakeraw(&raw);
+  int master = -1;
   int terminal = -1;
-  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (openpty(&master, &terminal, nullptr, &raw, nullptr) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return {};
+  }
+  const pid_t child = fork();
   if (child == 0) {
-    termios settings;
-    tcgetattr(STDIN_FILENO, &settings);
-    cfmakeraw(&settings);
-    tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    close(master);
+    if (login_tty(terminal) != 0) _exit(125);
     if (chdir(folder.c_str()) != 0) _exit(126);
     unsetenv("LANG");
     unsetenv("LC_ALL");
@@ -48,14 +55,9 @@ std::string RunOnTerminal(const std::string& folder, const std::vector<std::stri
     _exit(127);
   }
   std::string shown;
-  char piece[4096];
-  ssize_t got = 0;
-  // The terminal reports EIO once the program has exited and closed its side.
-  while ((got = read(terminal, piece, sizeof piece)) > 0)
-    shown.append(piece, static_cast<std::size_t>(got));
+  ReadTerminalUntilExit(master, child, [&shown](std::string_view piece) { shown += piece; });
   close(terminal);
-  int status = 0;
-  waitpid(child, &status, 0);
+  close(master);
   return shown;
 }
 
