@@ -1,13 +1,10 @@
 #include "platform/posix_emptying.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -28,28 +25,7 @@ struct Emptying {
 std::array<Emptying, 8> gEmptyings;
 std::atomic<int> gStarted{0};  // entries in use: writes look no further while there are none
 
-// ext4 marks a file truncated to nothing, and at the next close of any description of it writes
-// out all that was written since, which the program's exit would wait for: some 0.25 s for each
-// GB of results. So the truncation goes through a description of its own, opened anew through
-// /proc and closed at once, while the file holds nothing yet; the writer's own close is then a
-// plain one. Without /proc, or where the file cannot be opened anew, the writer's own description
-// is truncated.
-int Truncate(int fd) {
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-  const int other = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  struct stat mine;
-  struct stat theirs;
-  if (other >= 0 && (fstat(fd, &mine) != 0 || fstat(other, &theirs) != 0 ||
-                     mine.st_dev != theirs.st_dev || mine.st_ino != theirs.st_ino)) {
-    close(other);
-    return ftruncate(fd, 0) == 0 ? 0 : errno;
-  }
-  const int through = other >= 0 ? other : fd;
-  const int outcome = ftruncate(through, 0) == 0 ? 0 : errno;
-  if (other >= 0) close(other);
-  return outcome;
-}
+int Truncate(int fd) { return ftruncate(fd, 0) == 0 ? 0 : errno; }
 
 Emptying* EntryOf(int fd) {
   if (fd < 0 || gStarted.load(std::memory_order_acquire) == 0) return nullptr;
