@@ -72,7 +72,10 @@ void LineWriter::WriteLine(std::string_view line) {
     used += line.size() + kLineEnd.size();
     return;
   }
-  Append(*this, line);
+  // What fills the buffer goes through it, whole buffers' worth of a long line behind that from
+  // where the line stands: copying a line of a MiB through the buffer cost as much again as the
+  // system's own copy of it.
+  WriteBytes(line);
   Append(*this, kLineEnd);
 }
 
