@@ -46,9 +46,22 @@ struct WritersOut {
     ++run.results[row].count;
     CountMerged(row);
   }
+  void PutCopies(std::size_t row, const LineCursor& cursor, std::size_t copies) {
+    if (copies == 1) {
+      Put(row, cursor);
+      return;
+    }
+    if (only != kEveryRow && row != only) return;
+    run.results[row].writer.WriteCopies(cursor.current, copies);
+    run.results[row].count += static_cast<std::int64_t>(copies);
+    CountMerged(row, copies);
+  }
+  void PutCopies(std::size_t row, const RunCursor& cursor, std::size_t copies) {
+    for (; copies > 0; --copies) Put(row, cursor);
+  }
   // A line of the same values stands for one line of each input.
-  void CountMerged(std::size_t row) {
-    unreportedLines += row == kSameValues ? 2 : 1;
+  void CountMerged(std::size_t row, std::size_t lines = 1) {
+    unreportedLines += row == kSameValues ? 2 * lines : lines;
     if (unreportedLines >= kProgressLines) {
       AddProgress(ProgressPhase::kMerging, unreportedLines);
       unreportedLines = 0;
