@@ -1,9 +1,8 @@
 // The merge's decisions: walking two cursors over the same range of values of both sorted inputs,
 // which result file each line goes to. out.Put(row, cursor) takes the cursor's current line for
 // the result file of that row of kResultFiles, in the file's order, and out.PutCopies(row, cursor,
-// copies) that many copies of it. A cursor walks a list in
-// memory (LineCursor) or the sorted runs of an input on disk (RunCursor); each kind has its
-// NextDistinctLine and CompareCurrentLines.
+// copies) that many copies of it. A cursor walks a list in memory (LineCursor) or the sorted runs
+// of an input on disk (RunCursor); each kind has its NextDistinctLine and CompareCurrentLines.
 #pragma once
 
 #include <cstddef>

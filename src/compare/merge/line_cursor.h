@@ -122,13 +122,12 @@ void NextDistinctLine(LineCursor& cursor, Repeat repeat) {
     if (cursor.lines->repeats != nullptr) {
       if (!IsMarkedRepeat(*cursor.lines, cursor.nextIndex - 1)) return;
       const std::size_t more = MarkedRepeatsFrom(*cursor.lines, cursor.nextIndex, cursor.endIndex);
-      // A short stretch goes line by line, as each step asks for a line ahead.
       if (more >= kMergePrefetchLines) {
         cursor.nextIndex += more;
         repeat(cursor, 1 + more);
-        continue;
+      } else {
+        repeat(cursor, 1);  // line by line, as each step asks for a line ahead
       }
-      repeat(cursor, 1);
       continue;
     }
     if (!SameEntryLines(CurrentEntry(cursor), previous, cursor.current, cursor.previous)) return;

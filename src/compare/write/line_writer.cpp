@@ -85,8 +85,9 @@ void LineWriter::WriteCopies(std::string_view line, std::size_t copies) {
   // Many copies of a line that the buffer holds many times: the buffer is filled with copies once
   // and handed to the system again and again, a MiB a write, instead of a copy of the line for
   // every line of the file.
+  constexpr std::size_t kLeastCopiesABuffer = 16;
   constexpr std::size_t kBuffersAWrite = 16;
-  if (perBuffer < 16 || copies < kBuffersAWrite * perBuffer) {
+  if (perBuffer < kLeastCopiesABuffer || copies < kBuffersAWrite * perBuffer) {
     for (; copies > 0; --copies) WriteLine(line);
     return;
   }
