@@ -79,6 +79,24 @@ Inputs LineOf100Megabytes() {
   return {line, "short\r\n" + line + "\r\n"};
 }
 
+// One line in every line of both inputs, 17 MB of copies: written as a buffer of copies again and
+// again, each input's duplicates file beside the other's.
+Inputs OneLineCopiedThroughout() {
+  const std::string line = RandomBytes(998, 'a', 'z', 9) + "\r\n";
+  return {Repeated(line, 10001), Repeated(line, 7000)};
+}
+
+// Lines of a MiB alike but for their last bytes, some in both inputs, some copied: few lines
+// that write 20 MB, one walk for each result file.
+Inputs LongLinesAlikeButForTheirTails() {
+  const std::string shared = RandomBytes(1 << 20, ' ', '~', 10);
+  std::string first;
+  std::string second;
+  for (const int tail : {17, 3, 9, 3, 12, 0, 9, 3}) first += shared + std::to_string(tail) + "\n";
+  for (const int tail : {12, 5, 5, 0, 30, 1, 17, 2}) second += shared + std::to_string(tail) + "\n";
+  return {first, second};
+}
+
 struct ContentCase {
   const char* name;
   Inputs (*make)();
@@ -95,6 +113,8 @@ const ContentCase kContents[] = {
     {"ShiftJisText", ShiftJisText},
     {"MillionEmptyLines", MillionEmptyLines},
     {"LineOf100Megabytes", LineOf100Megabytes},
+    {"OneLineCopiedThroughout", OneLineCopiedThroughout},
+    {"LongLinesAlikeButForTheirTails", LongLinesAlikeButForTheirTails},
 };
 
 class ExtremeInput : public ProgramTest, public ::testing::WithParamInterface<ContentCase> {};

@@ -73,6 +73,11 @@ struct RangeOutput {
     held += size;
   }
 
+  template <typename Cursor>
+  void PutCopies(std::size_t row, const Cursor& cursor, std::size_t copies) {
+    for (; copies > 0; --copies) Put(row, cursor);
+  }
+
   friend char* ChunkOf(const RangeOutput& output, std::uint32_t chunk);
   // Holds a line that does not fit in the row's last chunk: in new chunks, or, where the output is
   // full, after writing what it holds once its turn has come.

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "compare/lines/line_list.h"
@@ -48,6 +50,21 @@ inline bool IsRepeatAt(const LineCursor& cursor, std::size_t index) {
   return cursor.lines->repeats != nullptr && IsMarkedRepeat(*cursor.lines, index);
 }
 
+// How many lines from index on, short of end, are marked as repeats, counted a word of the marks
+// at a time: the copies of a line copied a million times are not visited one by one.
+inline std::size_t MarkedRepeatsFrom(const LineList& lines, std::size_t index, std::size_t end) {
+  std::size_t at = index;
+  while (at < end) {
+    const std::size_t shift = at % 64;
+    // The bits shifted in from above count as lines not marked: the count stops at the word's end.
+    const auto marked =
+        static_cast<std::size_t>(std::countr_zero(~(lines.repeats[at / 64] >> shift)));
+    at += marked;
+    if (marked < 64 - shift) break;
+  }
+  return std::min(at, end) - index;
+}
+
 // Takes the next line into current, or marks the cursor exhausted. A line marked as a repeat of
 // the one before leaves current where it is: the bytes are the same, and already at hand. Inline,
 // as it runs once for every line.
@@ -84,8 +101,9 @@ inline int CompareCurrentLines(const LineCursor& a, const LineCursor& b) {
   return CompareEntryLines(CurrentEntry(a), CurrentEntry(b), a.current, b.current);
 }
 
-// Moves current to the next different line, handing the cursor to repeat(cursor) at each further
-// copy of the old one.
+// Moves current to the next different line, handing the cursor to repeat(cursor, copies) for the
+// further copies of the old one: where the repeats are marked, for all of a long stretch at once,
+// the cursor on the last of them; else for each.
 template <typename Repeat>
 void NextDistinctLine(LineCursor& cursor, Repeat repeat) {
   if (cursor.exhausted) return;
@@ -101,11 +119,18 @@ void NextDistinctLine(LineCursor& cursor, Repeat repeat) {
   while (true) {
     AdvanceLine(cursor);
     if (cursor.exhausted) return;
-    const bool same =
-        cursor.lines->repeats != nullptr
-            ? IsMarkedRepeat(*cursor.lines, cursor.nextIndex - 1)
-            : SameEntryLines(CurrentEntry(cursor), previous, cursor.current, cursor.previous);
-    if (!same) return;
-    repeat(cursor);
+    if (cursor.lines->repeats != nullptr) {
+      if (!IsMarkedRepeat(*cursor.lines, cursor.nextIndex - 1)) return;
+      const std::size_t more = MarkedRepeatsFrom(*cursor.lines, cursor.nextIndex, cursor.endIndex);
+      if (more >= kMergePrefetchLines) {
+        cursor.nextIndex += more;
+        repeat(cursor, 1 + more);
+      } else {
+        repeat(cursor, 1);  // line by line, as each step asks for a line ahead
+      }
+      continue;
+    }
+    if (!SameEntryLines(CurrentEntry(cursor), previous, cursor.current, cursor.previous)) return;
+    repeat(cursor, 1);
   }
 }

@@ -19,25 +19,49 @@ namespace {
 // The lines merged between two reports to the progress line.
 constexpr std::uint64_t kProgressLines = std::uint64_t{1} << 14;
 
-// Lines straight into the result files, in the order of the merge.
+// The merge of lists that give one range only (few lines, or one line copied throughout) writes
+// at least this many bytes before one walk a result file pays: below it, one walk writes them all.
+constexpr std::uint64_t kWalkPerFileBytes = std::uint64_t{16} << 20;
+
+// Every row, for WritersOut.
+constexpr std::size_t kEveryRow = kResultFiles.size();
+
+// Lines straight into the result files, in the order of the merge: into every file, or into the
+// one of row only.
 struct WritersOut {
   ComparisonRun& run;
+  std::size_t only = kEveryRow;
 
   std::uint64_t unreportedLines = 0;
 
   void Put(std::size_t row, const LineCursor& cursor) {
+    if (only != kEveryRow && row != only) return;
     WriteEntryLine(run.results[row].writer, CurrentEntry(cursor), cursor.current);
     ++run.results[row].count;
     CountMerged(row);
   }
   void Put(std::size_t row, const RunCursor& cursor) {
+    if (only != kEveryRow && row != only) return;
     run.results[row].writer.WriteLine(cursor.current);
     ++run.results[row].count;
     CountMerged(row);
   }
+  void PutCopies(std::size_t row, const LineCursor& cursor, std::size_t copies) {
+    if (copies == 1) {
+      Put(row, cursor);
+      return;
+    }
+    if (only != kEveryRow && row != only) return;
+    run.results[row].writer.WriteCopies(cursor.current, copies);
+    run.results[row].count += static_cast<std::int64_t>(copies);
+    CountMerged(row, copies);
+  }
+  void PutCopies(std::size_t row, const RunCursor& cursor, std::size_t copies) {
+    for (; copies > 0; --copies) Put(row, cursor);
+  }
   // A line of the same values stands for one line of each input.
-  void CountMerged(std::size_t row) {
-    unreportedLines += row == kSameValues ? 2 : 1;
+  void CountMerged(std::size_t row, std::size_t lines = 1) {
+    unreportedLines += row == kSameValues ? 2 * lines : lines;
     if (unreportedLines >= kProgressLines) {
       AddProgress(ProgressPhase::kMerging, unreportedLines);
       unreportedLines = 0;
@@ -87,6 +111,13 @@ void MergeRunsInRanges(ComparisonRun& run, std::string_view firstArgument,
   MergeRunRanges(run, *merge);
 }
 
+// About what the five result files of a merge of lists hold together.
+std::uint64_t ResultBytes(const ComparisonRun& run) {
+  const LineList& first = run.first.lines;
+  const LineList& second = run.second.lines;
+  return first.textSize + second.textSize + kLineEnd.size() * (first.count() + second.count());
+}
+
 // With every thread, the ranges are cut and their buffers made before any result file is touched.
 void MergeLists(ComparisonRun& run, std::string_view firstArgument,
                 std::string_view secondArgument) {
@@ -100,10 +131,24 @@ void MergeLists(ComparisonRun& run, std::string_view firstArgument,
     return;
   }
   const std::size_t shared = SharedByBothLists(run.first.lines, run.second.lines);
-  LineCursor first = CursorOver(run.first.lines, 0, run.first.lines.count(), shared);
-  LineCursor second = CursorOver(run.second.lines, 0, run.second.lines.count(), shared);
-  WritersOut out{run};
-  ClassifyLines(first, second, out);
+  const auto walk = [&run, shared](std::size_t only) {
+    LineCursor first = CursorOver(run.first.lines, 0, run.first.lines.count(), shared);
+    LineCursor second = CursorOver(run.second.lines, 0, run.second.lines.count(), shared);
+    WritersOut out{run, only};
+    ClassifyLines(first, second, out);
+  };
+  if (ThreadCount() == 1 || ResultBytes(run) < kWalkPerFileBytes) {
+    walk(kEveryRow);
+    return;
+  }
+  // One walk a result file, side by side, each writing its file's lines alone: the walks are
+  // cheap beside the writing of lines of a MiB, or of millions of copies of one line, which one
+  // walk would do for one file after another.
+  TaskGroup walks;
+  for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
+    RunTask(walks, [&walk, row] { walk(row); });
+  }
+  WaitFor(walks);
 }
 
 }  // namespace

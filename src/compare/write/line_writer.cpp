@@ -72,8 +72,43 @@ void LineWriter::WriteLine(std::string_view line) {
     used += line.size() + kLineEnd.size();
     return;
   }
-  Append(*this, line);
+  // What fills the buffer goes through it, whole buffers' worth of a long line behind that from
+  // where the line stands: copying a line of a MiB through the buffer cost as much again as the
+  // system's own copy of it.
+  WriteBytes(line);
   Append(*this, kLineEnd);
+}
+
+void LineWriter::WriteCopies(std::string_view line, std::size_t copies) {
+  const std::size_t size = line.size() + kLineEnd.size();
+  const std::size_t perBuffer = kWriterBufferSize / size;
+  // Many copies of a line that the buffer holds many times: the buffer is filled with copies once
+  // and handed to the system again and again, a MiB a write, instead of a copy of the line for
+  // every line of the file.
+  constexpr std::size_t kLeastCopiesABuffer = 16;
+  constexpr std::size_t kBuffersAWrite = 16;
+  if (perBuffer < kLeastCopiesABuffer || copies < kBuffersAWrite * perBuffer) {
+    for (; copies > 0; --copies) WriteLine(line);
+    return;
+  }
+  if (used > 0) WriteBuffered(*this);
+  for (std::size_t i = 0; i < perBuffer; ++i) {
+    std::memcpy(buffer.get() + i * size, line.data(), line.size());
+    std::memcpy(buffer.get() + i * size + line.size(), kLineEnd.data(), kLineEnd.size());
+  }
+  const std::string_view copiesInBuffer(buffer.get(), perBuffer * size);
+  std::string_view pieces[kBuffersAWrite];
+  std::fill(std::begin(pieces), std::end(pieces), copiesInBuffer);
+  for (std::size_t buffers = copies / perBuffer; buffers > 0;) {
+    const std::size_t count = std::min(buffers, kBuffersAWrite);
+    if (auto error =
+            platform::WriteOutputPieces(file, std::span<const std::string_view>(pieces, count))) {
+      throw TextFileFailure(FailurePoint::kWriteResult, *error);
+    }
+    buffers -= count;
+  }
+  // The copies left over are those at the head of the buffer.
+  used = copies % perBuffer * size;
 }
 
 void LineWriter::WriteBytes(std::string_view bytes) {

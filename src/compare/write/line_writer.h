@@ -34,6 +34,8 @@ struct LineWriter {
   void Empty();
   void AwaitEmptied();
   void WriteLine(std::string_view line);
+  // WriteLine of the same line that many times.
+  void WriteCopies(std::string_view line, std::size_t copies);
   // Bytes of whole lines, with their line ends, in the order they come.
   void WriteBytes(std::string_view bytes);
   // The same for bytes held in pieces: what fills the buffer goes through it, the rest to the

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/worker_pool.h"
 #include "compare/load/load_sorted_inputs.h"
 #include "support/expect_same_bytes.h"
 #include "support/fresh_folder_test.h"
@@ -55,6 +56,19 @@ class MergeSidesTest : public FreshFolderTest {
               static_cast<std::int64_t>(run.first.lines.count()));
     EXPECT_EQ(count(kSecondDuplicates) + count(kSecondDifferences) + count(kSameValues),
               static_cast<std::int64_t>(run.second.lines.count()));
+  }
+
+  // Compares first and second with each thread count and checks the results against the model.
+  static void ExpectModelAtThreadCounts(std::string_view first, std::string_view second) {
+    const ModelResults model = ModelComparison(first, second);
+    for (const std::size_t threads : {1, 4}) {
+      SCOPED_TRACE(threads);
+      const WorkersRunning workers(threads);
+      ComparisonRun run;
+      Compare(run, first, second);
+      ExpectResults(run, model.duplicates[0], model.differences[0], model.sameValues,
+                    model.duplicates[1], model.differences[1]);
+    }
   }
 };
 
@@ -138,6 +152,32 @@ TEST_F(MergeSidesTest, LinesLongerThanTheLengthField) {
   Compare(run, first, second);
   ExpectResults(run, model.duplicates[0], model.differences[0], model.sameValues,
                 model.duplicates[1], model.differences[1]);
+}
+
+// Many copies of one line go out as a buffer filled with copies, written again and again: the
+// copies come out whole and as many as there are, a count that fills no whole buffer included,
+// after the lines already in the buffer and before those that follow.
+TEST_F(MergeSidesTest, ManyCopiesOfOneLine) {
+  const std::string line(98, 'c');  // 100 bytes with its line end: 655 to a buffer
+  std::string first = "a\na\nb\n";
+  std::string second = "b\n";
+  for (int i = 0; i < 20001; ++i) first += line + "\n";
+  for (int i = 0; i < 10500; ++i) second += line + "\r\n";
+  first += "d\nd\n";
+  second += "e\n";
+  ExpectModelAtThreadCounts(first, second);
+}
+
+// Few lines that write 16 MiB or more give one range, walked once for each result file side by
+// side: lines of a MiB alike but for their tails, with copies, in one input or in both.
+TEST_F(MergeSidesTest, FewLongLinesWalkedForEachFile) {
+  const std::string shared(1 << 20, 'p');
+  const auto line = [&shared](int tail) { return shared + std::to_string(100 + tail) + "\n"; };
+  std::string first;
+  std::string second;
+  for (const int tail : {9, 2, 5, 0, 2, 7, 5, 2, 11, 4}) first += line(tail);
+  for (const int tail : {4, 12, 7, 7, 3, 9, 14, 12, 0}) second += line(tail);
+  ExpectModelAtThreadCounts(first, second);
 }
 
 }  // namespace
