@@ -95,6 +95,7 @@ void WriteRow(ComparisonRun& run, RangeOutput& output, std::size_t row) {
   output.counts[row] = 0;
 }
 
+// The bytes of the lines a row holds.
 std::uint64_t RowBytes(const HeldRow& row) {
   return row.chunks.empty() ? 0 : (row.chunks.size() - 1) * kChunkBytes + row.lastUsed;
 }
