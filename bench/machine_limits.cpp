@@ -15,7 +15,10 @@
 //   ring, each file from its own place in it) in writes of up to kWriteSize, by one writer a
 //   file, by enough writers for every processor, or by every processor for each file, each writer
 //   for a piece of its file, with fallocate of its piece first or without. Opening and closing the
-//   files are counted, removing them is not; they are removed after every run.
+//   files are counted, removing them is not; they are removed after every run. Each run after the
+//   first writes into the pages that the run before gave back, which the system has backed
+//   already; the first may meet memory that a virtual machine's host took back, and standard
+//   error gives its time beside the fastest of each way.
 // - copy: both inputs read with pread into fresh memory (anonymous, huge pages asked for, as
 //   linemate's text is), every thread its share in reads of kReadSize: what a program that keeps
 //   its own copy of the inputs pays beyond the map, the first touch of that memory included. It
@@ -336,11 +339,16 @@ int main(int argc, char** argv) {
   std::sort(writerCounts.begin(), writerCounts.end());
   writerCounts.erase(std::unique(writerCounts.begin(), writerCounts.end()), writerCounts.end());
   double write = std::numeric_limits<double>::infinity();
+  double firstWrite = -1;
   std::string ways;
   for (const unsigned writers : writerCounts) {
     for (const bool allocate : {false, true}) {
       const WriteWay way{writers, allocate};
-      const double seconds = Best([&] { return WriteResults(sizes, way, source); });
+      const double seconds = Best([&] {
+        const double run = WriteResults(sizes, way, source);
+        if (firstWrite < 0) firstWrite = run;
+        return run;
+      });
       write = std::min(write, seconds);
       char text[80];
       std::snprintf(text, sizeof text, "%s%u a file%s %.4f s", ways.empty() ? "" : ", ", writers,
@@ -349,7 +357,8 @@ int main(int argc, char** argv) {
     }
   }
   RemoveFiles(true);
-  std::fprintf(stderr, "machine_limits: write by writers: %s\n", ways.c_str());
+  std::fprintf(stderr, "machine_limits: write by writers: %s; the first run %.4f s\n", ways.c_str(),
+               firstWrite);
   std::printf("limit %.6f map %.6f write %.6f copy %.6f\n", map + write, map, write, copy);
   return 0;
 }

@@ -239,6 +239,11 @@ std::optional<SystemError> WriteOutputFile(OutputFile& file, std::string_view by
 std::optional<SystemError> WriteOutputPieces(OutputFile& file,
                                              std::span<const std::string_view> pieces);
 std::optional<SystemError> CloseOutputFile(OutputFile& file);
+// A hint that the next writes to the file hand over this many bytes at least: where the layer
+// sets blocks aside ahead of the writes (Linux), it sets aside no more than these until the next
+// hint, so that at the end nothing is left past the file's end for the close to give back, which
+// on a disk mounted with discard waits for the disk. Nothing fails without it.
+void ExpectOutputBytes(OutputFile& file, std::uint64_t bytes);
 
 // One of the program's own texts (Shift_JIS bytes).
 std::optional<SystemError> WriteFixedText(ConsoleStream stream, std::string_view text);

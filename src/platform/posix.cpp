@@ -539,6 +539,10 @@ std::optional<SystemError> WriteOutputPieces(OutputFile& file,
   return std::nullopt;
 }
 
+void ExpectOutputBytes(OutputFile& file, std::uint64_t bytes) {
+  file.state->sure = file.state->written + bytes;
+}
+
 std::optional<SystemError> CloseOutputFile(OutputFile& file) {
   const int fd = static_cast<int>(file.handle);
   std::optional<SystemError> emptying = AwaitEmptying(fd);

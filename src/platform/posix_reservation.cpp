@@ -18,7 +18,8 @@
 namespace platform {
 namespace {
 
-// The blocks of a result file are asked for this many bytes ahead of its writes at least.
+// The blocks of a result file are asked for this many bytes ahead of its writes at least, or as far
+// as the bytes sure to come where that is less.
 constexpr std::uint64_t kReserveStep = std::uint64_t{4} << 20;
 
 // A request is made only where the disk keeps room after it for a step of four files more: the
@@ -110,7 +111,10 @@ bool ReserveNextBytes(OutputFile& file, std::size_t bytes) {
     return false;
   }
   const int fd = static_cast<int>(file.handle);
-  const std::uint64_t step = std::max<std::uint64_t>(bytes, kReserveStep);
+  const std::uint64_t ahead = file.state->sure > file.state->written
+                                  ? std::min(kReserveStep, file.state->sure - file.state->written)
+                                  : 0;
+  const std::uint64_t step = std::max<std::uint64_t>(bytes, ahead);
   if (NearFull(fd, step)) return gReserving.exchange(false);
   gHeld.store(true, std::memory_order_relaxed);
   if (fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(file.state->written),

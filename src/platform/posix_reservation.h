@@ -20,8 +20,11 @@ namespace platform {
 struct OutputFileState {
   std::uint64_t written = 0;   // bytes written to it so far, all of them since it was emptied
   std::uint64_t reserved = 0;  // bytes from its start whose blocks were asked for beforehand
-  bool reserves = true;        // its file system still takes such requests
-  int slot = -1;               // where the layer keeps it while blocks may be held for it
+  // The bytes from its start that are sure to be written (ExpectOutputBytes): no blocks are asked
+  // for past them, but for the write that passes them.
+  std::uint64_t sure = UINT64_MAX;
+  bool reserves = true;  // its file system still takes such requests
+  int slot = -1;         // where the layer keeps it while blocks may be held for it
 };
 
 // Begins a write of bytes to the file: the file's turn is held until EndReservedWrite, and the

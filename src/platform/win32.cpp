@@ -392,6 +392,9 @@ std::optional<SystemError> WriteOutputPieces(OutputFile& file,
   return WriteOutputFile(file, std::string_view(gathered, used));
 }
 
+// Windows allocates a file's blocks as it writes them.
+void ExpectOutputBytes(OutputFile&, std::uint64_t) {}
+
 std::optional<SystemError> CloseOutputFile(OutputFile& file) {
   file.state.reset();
   const HANDLE handle = reinterpret_cast<HANDLE>(file.handle);

@@ -115,6 +115,29 @@ TEST_F(ResultFileTest, HoldsItsBytesAndNoBlocksPastThem) {
 #endif
 }
 
+// Where the writer tells how many bytes are sure to come, the blocks set aside ahead of the writes
+// reach no farther than those bytes, already before the close: a close that finds none past the
+// end gives none back.
+TEST_F(ResultFileTest, SetsAsideNoBlocksPastTheBytesSureToCome) {
+  platform::OutputFile file;
+  ASSERT_FALSE(platform::OpenOutputFile("result.txt", file).has_value());
+  const std::string piece(300000, 'p');
+  platform::ExpectOutputBytes(file, 3 * piece.size());
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_FALSE(platform::WriteOutputFile(file, piece).has_value());
+  }
+#ifndef _WIN32
+  struct stat status;
+  ASSERT_EQ(stat("result.txt", &status), 0);
+  // Whole blocks, and perhaps one of the file system's own for the extents; without the hint the
+  // writes would have set aside a step of some MiB.
+  const auto held = static_cast<std::size_t>(status.st_blocks) * 512;
+  EXPECT_LE(held, (3 * piece.size() + 4095) / 4096 * 4096 + 8192);
+#endif
+  ASSERT_FALSE(platform::CloseOutputFile(file).has_value());
+  EXPECT_TRUE(ReadFile("result.txt") == piece + piece + piece);
+}
+
 // The memory the machine has, as the system reports it; 0 where it reports none.
 std::uint64_t PhysicalMemory() {
 #ifdef _WIN32

@@ -95,6 +95,11 @@ void WriteRow(ComparisonRun& run, RangeOutput& output, std::size_t row) {
   output.counts[row] = 0;
 }
 
+// The bytes of the lines a row holds.
+std::uint64_t RowBytes(const HeldRow& row) {
+  return row.chunks.empty() ? 0 : (row.chunks.size() - 1) * kChunkBytes + row.lastUsed;
+}
+
 // Writes every row of an output that holds the writing of every file.
 void WriteEveryRow(RangeOutput& output) {
   for (std::size_t row = 0; row < kResultFiles.size(); ++row) {
@@ -167,8 +172,14 @@ void WriteReadyRows(RangeSchedule& schedule, std::unique_lock<std::mutex>& held)
     schedule.writing[row] = true;
     const std::size_t begin = schedule.nextToWrite[row];
     std::size_t end = begin;
-    while (end < schedule.finished.size() && schedule.finished[end]) ++end;
+    std::uint64_t bytes = 0;
+    for (; end < schedule.finished.size() && schedule.finished[end]; ++end) {
+      bytes += RowBytes(schedule.finished[end]->rows[row]);
+    }
     held.unlock();
+    // The blocks set aside for the file reach no farther than these lines: those of the last
+    // ranges then leave none past its end.
+    schedule.run->results[row].writer.ExpectBytes(bytes);
     for (std::size_t i = begin; i < end; ++i) WriteRow(*schedule.run, *schedule.finished[i], row);
     held.lock();
     schedule.writing[row] = false;

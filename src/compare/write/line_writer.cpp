@@ -142,6 +142,11 @@ void LineWriter::WritePieces(std::span<const std::string_view> pieces) {
   }
 }
 
+void LineWriter::ExpectBytes(std::uint64_t bytes) {
+  // What the buffer holds goes to the system before them.
+  platform::ExpectOutputBytes(file, used + bytes);
+}
+
 void LineWriter::Close() {
   WriteBuffered(*this);
   isOpen = false;

@@ -41,6 +41,8 @@ struct LineWriter {
   // The same for bytes held in pieces: what fills the buffer goes through it, the rest to the
   // system in one gathered write.
   void WritePieces(std::span<const std::string_view> pieces);
+  // The next calls give this many bytes at least (platform::ExpectOutputBytes).
+  void ExpectBytes(std::uint64_t bytes);
   void Close();
 };
 
