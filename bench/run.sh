@@ -185,8 +185,10 @@ for size in ${sizes//,/ }; do
         *) fast+=(-n "$tool" "$(command_for "$tool" "$pair/$tool")") ;;
       esac
     done
-    # Twice the pair, within half the memory available: more than any program here gives back.
-    touch_bytes=$((2 * bytes < available / 2 ? 2 * bytes : available / 2))
+    # Four times the pair, within half the memory available: more than any program here gives
+    # back, its results' pages among it (linemate's memory and its results on the Japanese pair
+    # come to more than twice the pair).
+    touch_bytes=$((4 * bytes < available / 2 ? 4 * bytes : available / 2))
     time_in_turn "$pair/fast.json" "$runs" 1 "$touch_bytes" "${fast[@]}"
     # The machine's limits for this pair, from linemate's result files, beside its runs; a failure
     # leaves the limit out, it never fails the run.
