@@ -11,8 +11,9 @@ namespace {
 
 // Below this many lines an insertion sort on the keys beats std::sort.
 constexpr std::size_t kInsertionLimit = 16;
-// How far ahead of its use the text of a long line is asked for.
-constexpr std::size_t kKeyPrefetchLines = 16;
+// How far ahead of its use the text of a long line is asked for. In a large range every key is a
+// miss, and 16 lines ahead were too few to hide them: the loads still waited for memory.
+constexpr std::size_t kKeyPrefetchLines = 64;
 
 // SharedPrefixEnd's first window, and its largest, which stays in the cache of the first line
 // while every other line is compared with it. Each window is a pass over the range, and a line
@@ -58,10 +59,14 @@ std::uint64_t KeyAt(const LineEntry& entry, std::size_t depth, const char* text)
   return left >= 8 ? word : word & ~(~std::uint64_t{0} >> (8 * left));
 }
 
+// Asks for both ends of the word that KeyAt will load: about one word in nine spans two cache
+// lines, and a second line not asked for is a full wait for memory.
 void Prefetch(const LineEntry* entries, std::size_t i, std::size_t count, std::size_t depth,
               const char* text) {
   if (i + kKeyPrefetchLines < count && !IsInline(entries[i + kKeyPrefetchLines])) {
-    __builtin_prefetch(text + LongLineOffset(entries[i + kKeyPrefetchLines]) + depth);
+    const char* word = text + LongLineOffset(entries[i + kKeyPrefetchLines]) + depth;
+    __builtin_prefetch(word);
+    __builtin_prefetch(word + 7);
   }
 }
 
